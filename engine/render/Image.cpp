@@ -1,0 +1,324 @@
+#include "engine/render/Image.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <csetjmp>
+#include <cctype>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace eng {
+
+bool Image::initWithImageFile(const std::string& path)
+{
+    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) {
+        logError("Image: file not found '%s'", path.c_str());
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readFile(full, bytes)) {
+        logError("Image: cannot read '%s'", full.c_str());
+        return false;
+    }
+    _filePath = full;
+    return initWithImageData(bytes.data(), bytes.size(), full);
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog)
+{
+    bool ok = false;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) ok = decodePNG(data, size);
+    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) ok = decodeJPEG(data, size);
+    if (!ok) {
+        logError("Image: cannot decode '%s' (not a valid PNG or JPEG)", nameForLog.c_str());
+        _pixels.clear();
+        _width = _height = 0;
+    }
+    return ok;
+}
+
+bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied)
+{
+    if (width <= 0 || height <= 0) return false;
+    _width = width;
+    _height = height;
+    _pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    _premultiplied = premultiplied;
+    _hasAlpha = true;
+    return true;
+}
+
+namespace {
+
+struct PngReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t len)
+{
+    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (r->pos + len > r->size) png_error(png, "truncated");
+    std::memcpy(out, r->data + r->pos, len);
+    r->pos += len;
+}
+
+void pngError(png_structp png, png_const_charp msg)
+{
+    longjmp(png_jmpbuf(png), 1);
+}
+
+void pngWarn(png_structp, png_const_charp) {}
+
+void pngWrite(png_structp png, png_bytep data, png_size_t len)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + len);
+}
+
+void pngFlush(png_structp) {}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr) {}
+
+} // namespace
+
+bool Image::decodePNG(const uint8_t* data, size_t size)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarn);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngReader reader{data, size, 0};
+    std::vector<png_bytep> rows;
+    // Locals touched after setjmp must not live in registers.
+    volatile bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &reader, pngRead);
+        png_read_info(png, info);
+        png_uint_32 w = png_get_image_width(png, info);
+        png_uint_32 h = png_get_image_height(png, info);
+        int colorType = png_get_color_type(png, info);
+        int depth = png_get_bit_depth(png, info);
+        if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "bad size");
+        bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+        if (depth == 16) png_set_strip_16(png);
+        if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        _width = static_cast<int>(w);
+        _height = static_cast<int>(h);
+        _pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = _pixels.data() + static_cast<size_t>(y) * w * 4;
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        _hasAlpha = alpha;
+        _premultiplied = false;
+        ok = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+bool Image::decodeJPEG(const uint8_t* data, size_t size)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.output_message = jpegSilence;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * 3);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW row = rgb.data();
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        uint8_t* dst = px.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 4] = rgb[x * 3];
+            dst[x * 4 + 1] = rgb[x * 3 + 1];
+            dst[x * 4 + 2] = rgb[x * 3 + 2];
+            dst[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    _pixels.swap(px);
+    _width = w;
+    _height = h;
+    _hasAlpha = false;
+    _premultiplied = false;
+    return true;
+}
+
+bool Image::encodePNG(std::vector<uint8_t>& out, bool withAlpha) const
+{
+    if (_pixels.empty()) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarn);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    Image straight;
+    const Image* src = this;
+    if (_premultiplied) {
+        straight.initWithRawData(_pixels.data(), _width, _height, true);
+        straight.unpremultiplyAlpha();
+        src = &straight;
+    }
+    int channels = withAlpha ? 4 : 3;
+    std::vector<uint8_t> row(static_cast<size_t>(_width) * channels);
+    volatile bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, pngWrite, pngFlush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(_width), static_cast<png_uint_32>(_height), 8,
+                     withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 3);
+        png_write_info(png, info);
+        for (int y = 0; y < _height; ++y) {
+            const uint8_t* s = src->getData() + static_cast<size_t>(y) * _width * 4;
+            for (int x = 0; x < _width; ++x)
+                for (int c = 0; c < channels; ++c) row[static_cast<size_t>(x) * channels + c] = s[x * 4 + c];
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
+{
+    if (_pixels.empty()) return false;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.output_message = jpegSilence;
+    unsigned char* mem = nullptr;
+    unsigned long memSize = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        free(mem);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.image_width = static_cast<JDIMENSION>(_width);
+    cinfo.image_height = static_cast<JDIMENSION>(_height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(_width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* s = _pixels.data() + static_cast<size_t>(cinfo.next_scanline) * _width * 4;
+        for (int x = 0; x < _width; ++x) {
+            // Without alpha the picture stands on black, as a premultiplied one already does.
+            unsigned a = _premultiplied ? 255u : s[x * 4 + 3];
+            for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = static_cast<uint8_t>(s[x * 4 + c] * a / 255);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    out.assign(mem, mem + memSize);
+    free(mem);
+    return true;
+}
+
+bool Image::saveToFile(const std::string& path, bool isToRGB) const
+{
+    std::string lower = path;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    bool jpeg = lower.size() > 4 && (lower.rfind(".jpg") == lower.size() - 4 || lower.rfind(".jpeg") == lower.size() - 5);
+    std::vector<uint8_t> bytes;
+    bool ok = jpeg ? encodeJPEG(bytes) : encodePNG(bytes, !isToRGB);
+    if (!ok) {
+        logError("Image: cannot encode '%s'", path.c_str());
+        return false;
+    }
+    return FileUtils::getInstance()->writeFileAtomically(path, bytes);
+}
+
+void Image::premultiplyAlpha()
+{
+    if (_premultiplied) return;
+    for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
+        unsigned a = _pixels[i + 3];
+        _pixels[i] = static_cast<uint8_t>((_pixels[i] * a + 127) / 255);
+        _pixels[i + 1] = static_cast<uint8_t>((_pixels[i + 1] * a + 127) / 255);
+        _pixels[i + 2] = static_cast<uint8_t>((_pixels[i + 2] * a + 127) / 255);
+    }
+    _premultiplied = true;
+}
+
+void Image::unpremultiplyAlpha()
+{
+    if (!_premultiplied) return;
+    for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
+        unsigned a = _pixels[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            unsigned v = (_pixels[i + c] * 255u + a / 2) / a;
+            _pixels[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+    _premultiplied = false;
+}
+
+void Image::flipVertical()
+{
+    size_t stride = static_cast<size_t>(_width) * 4;
+    std::vector<uint8_t> tmp(stride);
+    for (int y = 0; y < _height / 2; ++y) {
+        uint8_t* a = _pixels.data() + y * stride;
+        uint8_t* b = _pixels.data() + (_height - 1 - y) * stride;
+        std::memcpy(tmp.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, tmp.data(), stride);
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Decoded pixels, RGBA8, straight alpha, first row at the top.
+class Image : public Ref {
+public:
+    Image() = default;
+    static Image* create() { auto* i = new Image(); i->autorelease(); return i; }
+
+    // Loads through the search paths; a missing or corrupt file logs its name and returns false.
+    bool initWithImageFile(const std::string& path);
+    bool initWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog = "<memory>");
+    bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
+
+    // PNG keeps alpha; JPEG (by extension ".jpg"/".jpeg") is written without it.
+    // With isToRGB a PNG is written without alpha too.
+    bool saveToFile(const std::string& path, bool isToRGB = false) const;
+    bool encodePNG(std::vector<uint8_t>& out, bool withAlpha = true) const;
+    bool encodeJPEG(std::vector<uint8_t>& out, int quality = 90) const;
+
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    const uint8_t* getData() const { return _pixels.data(); }
+    uint8_t* getData() { return _pixels.data(); }
+    size_t getDataLen() const { return _pixels.size(); }
+    bool hasAlpha() const { return _hasAlpha; }
+    bool isPremultipliedAlpha() const { return _premultiplied; }
+    const std::string& getFilePath() const { return _filePath; }
+
+    void premultiplyAlpha();
+    void unpremultiplyAlpha();
+    void flipVertical();
+
+private:
+    bool decodePNG(const uint8_t* data, size_t size);
+    bool decodeJPEG(const uint8_t* data, size_t size);
+
+    std::vector<uint8_t> _pixels;
+    int _width = 0, _height = 0;
+    bool _hasAlpha = true;
+    bool _premultiplied = false;
+    std::string _filePath;
+};
+
+} // namespace eng

@@ -1,0 +1,285 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace eng {
+
+namespace {
+constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
+}
+
+Renderer::Renderer()
+{
+    _queues.emplace_back();
+    _queueStack.push_back(0);
+    _projections.push_back(ortho(0, 1, 0, 1));
+}
+
+Renderer::~Renderer()
+{
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_ibo) glDeleteBuffers(1, &_ibo);
+}
+
+bool Renderer::initGL()
+{
+    if (_ready) return true;
+    GLProgramCache::getInstance()->loadDefaultGLPrograms();
+    _textured = GLProgramCache::getInstance()->getGLProgram(GLProgram::POSITION_TEXTURE_COLOR);
+    _colored = GLProgramCache::getInstance()->getGLProgram(GLProgram::POSITION_COLOR);
+    if (!_textured || !_colored) {
+        logError("Renderer: default programs are missing");
+        return false;
+    }
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
+    for (size_t i = 0; i < kMaxQuadsPerBatch; ++i) {
+        auto base = static_cast<uint16_t>(i * 4);
+        uint16_t* idx = &indices[i * 6];
+        idx[0] = base;
+        idx[1] = static_cast<uint16_t>(base + 1);
+        idx[2] = static_cast<uint16_t>(base + 2);
+        idx[3] = static_cast<uint16_t>(base + 3);
+        idx[4] = static_cast<uint16_t>(base + 2);
+        idx[5] = static_cast<uint16_t>(base + 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    _ready = true;
+    return true;
+}
+
+Mat4 Renderer::ortho(float l, float r, float b, float t)
+{
+    Mat4 m{};
+    m[0] = 2.f / (r - l);
+    m[5] = 2.f / (t - b);
+    m[10] = -1.f;
+    m[12] = -(r + l) / (r - l);
+    m[13] = -(t + b) / (t - b);
+    m[15] = 1.f;
+    return m;
+}
+
+void Renderer::pushProjection(const Mat4& m) { _projections.push_back(m); }
+
+void Renderer::popProjection()
+{
+    if (_projections.size() > 1) _projections.pop_back();
+}
+
+void Renderer::addQuad(const Quad& q, unsigned textureName, GLProgram* program, const BlendFunc& blend, float globalZ)
+{
+    if (!program) program = textureName ? _textured : _colored;
+    Command c;
+    c.kind = Command::QUAD;
+    c.z = globalZ;
+    c.index = static_cast<uint32_t>(_quads.size());
+    c.texture = textureName;
+    c.program = program;
+    c.stamp = program ? program->getUniformStamp() : 0;
+    c.blend = blend;
+    _quads.push_back(q);
+    _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
+}
+
+void Renderer::addColorQuad(const AffineTransform& t, const Rect& local, const Color4B& color, const BlendFunc& blend,
+                            float globalZ)
+{
+    Quad q;
+    Vec2 bl = t.apply({local.getMinX(), local.getMinY()});
+    Vec2 br = t.apply({local.getMaxX(), local.getMinY()});
+    Vec2 tl = t.apply({local.getMinX(), local.getMaxY()});
+    Vec2 tr = t.apply({local.getMaxX(), local.getMaxY()});
+    q.bl = {bl.x, bl.y, color.r, color.g, color.b, color.a, 0, 0};
+    q.br = {br.x, br.y, color.r, color.g, color.b, color.a, 0, 0};
+    q.tl = {tl.x, tl.y, color.r, color.g, color.b, color.a, 0, 0};
+    q.tr = {tr.x, tr.y, color.r, color.g, color.b, color.a, 0, 0};
+    addQuad(q, 0, nullptr, blend, globalZ);
+}
+
+void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const Texture2D* texture,
+                              const Rect& texRect, bool flipX, bool flipY, const Color4B& color,
+                              const BlendFunc& blend, GLProgram* program, float globalZ)
+{
+    if (!texture) return;
+    float tw = static_cast<float>(texture->getPixelsWide());
+    float th = static_cast<float>(texture->getPixelsHigh());
+    // Image rows start at the top, so texture v grows downwards on screen.
+    float u0 = texRect.getMinX() / tw, u1 = texRect.getMaxX() / tw;
+    float vTop = texRect.getMinY() / th, vBottom = texRect.getMaxY() / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+    Color4B c = color;
+    if (texture->hasPremultipliedAlpha()) {
+        c.r = static_cast<uint8_t>(c.r * c.a / 255);
+        c.g = static_cast<uint8_t>(c.g * c.a / 255);
+        c.b = static_cast<uint8_t>(c.b * c.a / 255);
+    }
+    Vec2 bl = t.apply({local.getMinX(), local.getMinY()});
+    Vec2 br = t.apply({local.getMaxX(), local.getMinY()});
+    Vec2 tl = t.apply({local.getMinX(), local.getMaxY()});
+    Vec2 tr = t.apply({local.getMaxX(), local.getMaxY()});
+    Quad q;
+    q.bl = {bl.x, bl.y, c.r, c.g, c.b, c.a, u0, vBottom};
+    q.br = {br.x, br.y, c.r, c.g, c.b, c.a, u1, vBottom};
+    q.tl = {tl.x, tl.y, c.r, c.g, c.b, c.a, u0, vTop};
+    q.tr = {tr.x, tr.y, c.r, c.g, c.b, c.a, u1, vTop};
+    addQuad(q, texture->getName(), program, blend, globalZ);
+}
+
+void Renderer::addCustom(float globalZ, std::function<void()> fn)
+{
+    Command c{};
+    c.kind = Command::CUSTOM;
+    c.z = globalZ;
+    c.index = static_cast<uint32_t>(_customs.size());
+    _customs.push_back(std::move(fn));
+    _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
+}
+
+void Renderer::pushGroup(float globalZ)
+{
+    Command c{};
+    c.kind = Command::GROUP;
+    c.z = globalZ;
+    c.index = static_cast<uint32_t>(_queues.size());
+    _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
+    _queues.emplace_back();
+    _queueStack.push_back(static_cast<int>(c.index));
+}
+
+void Renderer::popGroup()
+{
+    if (_queueStack.size() > 1) _queueStack.pop_back();
+}
+
+void Renderer::render()
+{
+    if (!_ready) {
+        _queues.assign(1, {});
+        _queueStack.assign(1, 0);
+        _quads.clear();
+        _customs.clear();
+        return;
+    }
+    execute(0);
+    flush();
+    _queues.assign(1, {});
+    _queueStack.assign(1, 0);
+    _quads.clear();
+    _customs.clear();
+}
+
+void Renderer::execute(int queueIndex)
+{
+    // Sort a copy: commands executed below may queue more (a render texture drawn mid-frame).
+    std::vector<Command> queue = _queues[static_cast<size_t>(queueIndex)];
+    bool sorted = std::is_sorted(queue.begin(), queue.end(), [](const Command& a, const Command& b) { return a.z < b.z; });
+    if (!sorted)
+        std::stable_sort(queue.begin(), queue.end(), [](const Command& a, const Command& b) { return a.z < b.z; });
+    for (const Command& c : queue) {
+        switch (c.kind) {
+        case Command::QUAD: {
+            bool same = !_batch.empty() && c.texture == _batchTexture && c.program == _batchProgram &&
+                        c.stamp == _batchStamp && c.blend == _batchBlend && _batch.size() / 4 < kMaxQuadsPerBatch;
+            if (!same) {
+                drawBatch();
+                _batchTexture = c.texture;
+                _batchProgram = c.program;
+                _batchStamp = c.stamp;
+                _batchBlend = c.blend;
+            }
+            const Quad& q = _quads[c.index];
+            _batch.push_back(q.bl);
+            _batch.push_back(q.br);
+            _batch.push_back(q.tl);
+            _batch.push_back(q.tr);
+            break;
+        }
+        case Command::CUSTOM:
+            drawBatch();
+            _customs[c.index]();
+            _currentBlend = BlendFunc{0, 0}; // the command may have changed GL state
+            break;
+        case Command::GROUP:
+            drawBatch();
+            execute(static_cast<int>(c.index));
+            break;
+        }
+    }
+}
+
+void Renderer::flush() { drawBatch(); }
+
+void Renderer::applyBlend(const BlendFunc& b)
+{
+    if (b == _currentBlend) return;
+    _currentBlend = b;
+    if (b.src == GL_ONE && b.dst == GL_ZERO) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    // Straight-alpha blending would square the alpha written into a render texture;
+    // the alpha channel composites "over" instead, so captures keep true coverage.
+    GLenum alphaSrc = b.src == GL_SRC_ALPHA ? GL_ONE : b.src;
+    glBlendFuncSeparate(b.src, b.dst, alphaSrc, b.dst);
+}
+
+void Renderer::drawBatch()
+{
+    if (_batch.empty()) return;
+    GLProgram* prog = _batchProgram ? _batchProgram : (_batchTexture ? _textured : _colored);
+    prog->use();
+    prog->setProjection(_projections.back().data());
+    prog->applyUniforms();
+    if (_batchTexture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _batchTexture);
+    }
+    applyBlend(_batchBlend);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batch.size() * sizeof(Vertex)), _batch.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glEnableVertexAttribArray(GLProgram::POSITION);
+    glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(GLProgram::COLOR);
+    glVertexAttribPointer(GLProgram::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(GLProgram::TEX_COORD);
+    glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    auto quads = static_cast<GLsizei>(_batch.size() / 4);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++_drawCalls;
+    _drawnQuads += static_cast<unsigned>(quads);
+    _batch.clear();
+}
+
+void Renderer::clear(const Color4F& c, bool depthStencil)
+{
+    glClearColor(c.r, c.g, c.b, c.a);
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (depthStencil) {
+        glClearDepthf(1.f);
+        glClearStencil(0);
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+} // namespace eng

@@ -1,0 +1,107 @@
+// The renderer: nodes queue draw commands while the tree is visited; render()
+// sorts them by global z-order (stable) and draws them, joining consecutive
+// quads that share texture, program, uniforms and blend into one draw call.
+//
+// Groups are nested queues sorted on their own (render textures and clipping
+// use them); custom commands run GL code at their place in the order.
+#pragma once
+
+#include "engine/base/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+class GLProgram;
+class Texture2D;
+
+struct Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+// Corners: bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    Vertex bl, br, tl, tr;
+};
+
+using Mat4 = std::array<float, 16>;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool initGL();
+    bool isReady() const { return _ready; }
+
+    // textureName 0 draws with the colour-only program unless one is given.
+    void addQuad(const Quad& q, unsigned textureName, GLProgram* program, const BlendFunc& blend, float globalZ);
+    void addColorQuad(const AffineTransform& t, const Rect& local, const Color4B& color, const BlendFunc& blend,
+                      float globalZ);
+    // texRect is in texture pixels; color is applied premultiplied when the texture is.
+    void addTextureQuad(const AffineTransform& t, const Rect& local, const Texture2D* texture, const Rect& texRect,
+                        bool flipX, bool flipY, const Color4B& color, const BlendFunc& blend, GLProgram* program,
+                        float globalZ);
+    void addCustom(float globalZ, std::function<void()> fn);
+    void pushGroup(float globalZ);
+    void popGroup();
+
+    // Draws everything queued, then empties the queues.
+    void render();
+    // Draws the pending batch now (custom commands call this before touching GL state).
+    void flush();
+
+    void pushProjection(const Mat4& m);
+    void popProjection();
+    const Mat4& getProjection() const { return _projections.back(); }
+    static Mat4 ortho(float left, float right, float bottom, float top);
+
+    void clear(const Color4F& c, bool depthStencil);
+
+    unsigned getDrawCalls() const { return _drawCalls; }
+    unsigned getDrawnQuads() const { return _drawnQuads; }
+    void resetStats() { _drawCalls = _drawnQuads = 0; }
+
+private:
+    struct Command {
+        enum Kind : uint8_t { QUAD, CUSTOM, GROUP } kind;
+        float z;
+        uint32_t index; // into _quads, _customs or _queues
+        unsigned texture;
+        GLProgram* program;
+        unsigned stamp;
+        BlendFunc blend;
+    };
+
+    void execute(int queue);
+    void drawBatch();
+    void applyBlend(const BlendFunc& b);
+
+    std::vector<std::vector<Command>> _queues;
+    std::vector<int> _queueStack;
+    std::vector<Quad> _quads;
+    std::vector<std::function<void()>> _customs;
+    std::vector<Mat4> _projections;
+
+    std::vector<Vertex> _batch;
+    unsigned _batchTexture = 0;
+    GLProgram* _batchProgram = nullptr;
+    unsigned _batchStamp = 0;
+    BlendFunc _batchBlend;
+    BlendFunc _currentBlend{0, 0};
+
+    unsigned _vbo = 0, _ibo = 0;
+    bool _ready = false;
+    unsigned _drawCalls = 0, _drawnQuads = 0;
+    GLProgram* _textured = nullptr;
+    GLProgram* _colored = nullptr;
+};
+
+} // namespace eng

@@ -1,0 +1,86 @@
+#include "engine/render/Texture2D.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/GL.h"
+#include "engine/render/Image.h"
+
+#include <vector>
+
+namespace eng {
+
+static long s_liveTextures = 0;
+
+long Texture2D::liveTextures() { return s_liveTextures; }
+
+Texture2D::Texture2D() { ++s_liveTextures; }
+
+Texture2D::~Texture2D()
+{
+    --s_liveTextures;
+    if (_name) glDeleteTextures(1, &_name);
+}
+
+bool Texture2D::initWithImage(const Image* image)
+{
+    if (!image || image->getWidth() <= 0) return false;
+    if (image->isPremultipliedAlpha()) return initWithData(image->getData(), image->getWidth(), image->getHeight(), true);
+    Image copy;
+    copy.initWithRawData(image->getData(), image->getWidth(), image->getHeight());
+    copy.premultiplyAlpha();
+    _path = image->getFilePath();
+    return initWithData(copy.getData(), copy.getWidth(), copy.getHeight(), true);
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied)
+{
+    if (width <= 0 || height <= 0) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (width > maxSize || height > maxSize)) {
+        logError("Texture2D: %dx%d is larger than the GL limit %d", width, height, maxSize);
+        return false;
+    }
+    if (!_name) glGenTextures(1, &_name);
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    _width = width;
+    _height = height;
+    _premultiplied = premultiplied;
+    _hasMipmaps = false;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (_antiAlias) setAntiAliasTexParameters();
+    else setAliasTexParameters();
+    return true;
+}
+
+void Texture2D::setAntiAliasTexParameters()
+{
+    _antiAlias = true;
+    if (!_name) return;
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void Texture2D::setAliasTexParameters()
+{
+    _antiAlias = false;
+    if (!_name) return;
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void Texture2D::generateMipmap()
+{
+    if (!_name) return;
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    _hasMipmaps = true;
+    if (_antiAlias) setAntiAliasTexParameters();
+    else setAliasTexParameters();
+}
+
+} // namespace eng

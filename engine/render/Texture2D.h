@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace eng {
+
+class Image;
+
+// A GL texture, RGBA8888. Textures made from images hold premultiplied alpha.
+class Texture2D : public Ref {
+public:
+    Texture2D();
+    ~Texture2D() override;
+
+    bool initWithImage(const Image* image);
+    // pixels may be null for an empty texture (render targets).
+    bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
+
+    unsigned getName() const { return _name; }
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    bool hasPremultipliedAlpha() const { return _premultiplied; }
+    void setPremultipliedAlpha(bool p) { _premultiplied = p; }
+    size_t getBytes() const { return static_cast<size_t>(_width) * _height * 4 * (_hasMipmaps ? 4 : 3) / 3; }
+
+    void setAntiAliasTexParameters(); // linear
+    void setAliasTexParameters();     // nearest
+    void generateMipmap();
+    bool hasMipmaps() const { return _hasMipmaps; }
+
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& p) { _path = p; }
+
+    static long liveTextures();
+
+private:
+    unsigned _name = 0;
+    int _width = 0, _height = 0;
+    bool _premultiplied = true;
+    bool _hasMipmaps = false;
+    bool _antiAlias = true;
+    std::string _path;
+};
+
+} // namespace eng

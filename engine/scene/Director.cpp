@@ -1,0 +1,302 @@
+#include "engine/scene/Director.h"
+
+#include "engine/action/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
+#include "engine/scheduler/Scheduler.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace eng {
+
+static Director* s_director = nullptr;
+
+Director* Director::getInstance()
+{
+    if (!s_director) s_director = new Director();
+    return s_director;
+}
+
+Director* Director::getInstanceIfExists() { return s_director; }
+
+Director::Director()
+    : _scheduler(new Scheduler()),
+      _actionManager(new ActionManager()),
+      _eventDispatcher(new EventDispatcher()),
+      _renderer(new Renderer()),
+      _textureCache(new TextureCache())
+{
+    s_director = this;
+    ActionManager* am = _actionManager.get();
+    _scheduler->scheduleUpdate(am, INT_MIN, false, [am](float dt) { am->update(dt); });
+}
+
+void Director::purgeAll()
+{
+    reset();
+    _scheduler->unscheduleAll();
+    _actionManager->removeAllActions();
+    _eventDispatcher->removeAllEventListeners();
+    _textureCache->removeAllTextures();
+    AutoreleasePool::instance().clear();
+    ActionManager* am = _actionManager.get();
+    _scheduler->scheduleUpdate(am, INT_MIN, false, [am](float dt) { am->update(dt); });
+    _totalFrames = 0;
+}
+
+Director::~Director()
+{
+    reset();
+    safeRelease(_glView);
+    s_director = nullptr;
+}
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == _glView) return;
+    safeRetain(view);
+    safeRelease(_glView);
+    _glView = view;
+    if (_glView && _glView->isOpenGLReady()) {
+        _glView->makeCurrent();
+        _renderer->initGL();
+    }
+}
+
+Size Director::getWinSize() const
+{
+    if (_glView) return _glView->getDesignResolutionSize();
+    return GLView::getDefaultFrameSize();
+}
+
+Size Director::getVisibleSize() const
+{
+    if (_glView) return _glView->getVisibleSize();
+    return GLView::getDefaultFrameSize();
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    if (_glView) return _glView->getVisibleOrigin();
+    return Vec2::ZERO;
+}
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene) {
+        logError("Director::runWithScene: scene is null");
+        return;
+    }
+    if (_runningScene || !_stack.empty()) {
+        logError("Director::runWithScene: a scene is already running; use replaceScene");
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) {
+        logError("Director::replaceScene: scene is null");
+        return;
+    }
+    if (_stack.empty()) {
+        pushScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    _sendCleanupToScene = true;
+    scene->retain();
+    _stack.back()->release();
+    _stack.back() = scene;
+    _nextScene = scene;
+}
+
+void Director::pushScene(Scene* scene)
+{
+    if (!scene) {
+        logError("Director::pushScene: scene is null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    scene->retain();
+    _stack.push_back(scene);
+    _nextScene = scene;
+}
+
+void Director::popScene()
+{
+    if (_stack.size() <= 1) {
+        log("Director::popScene: the last scene stays; there is nothing to go back to");
+        return;
+    }
+    _stack.back()->release();
+    _stack.pop_back();
+    _sendCleanupToScene = true;
+    _nextScene = _stack.back();
+}
+
+void Director::stopAnimation() { _animating = false; }
+
+void Director::startAnimation() { _animating = true; }
+
+void Director::finishTransition(TransitionScene* transition)
+{
+    if (transition != _runningScene) return;
+    Scene* in = transition->getInScene();
+    if (!in) return;
+    // The stack holds the transition where the new scene belongs.
+    auto it = std::find(_stack.begin(), _stack.end(), transition);
+    if (it != _stack.end()) {
+        in->retain();
+        (*it)->release();
+        *it = in;
+    }
+    _nextScene = in;
+}
+
+void Director::setNextScene()
+{
+    Scene* next = _nextScene;
+    _nextScene = nullptr;
+    if (!next || next == _runningScene) return;
+    auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    auto* nextTransition = dynamic_cast<TransitionScene*>(next);
+
+    if (runningTransition && next == runningTransition->getInScene()) {
+        // A transition ends: the new scene is the running one before it hears so.
+        Scene* out = runningTransition->getOutScene();
+        if (out) out->retain();
+        next->retain();
+        _runningScene = next;
+        runningTransition->onExit();
+        runningTransition->cleanup();
+        if (out) {
+            out->onExit();
+            if (runningTransition->sendsCleanupToOutScene()) out->cleanup();
+        }
+        runningTransition->release();
+        _eventDispatcher->setEnabled(true);
+        // The outgoing scene goes now, unless the stack still holds it (a push).
+        if (out) out->release();
+        next->onEnterTransitionDidFinish();
+        return;
+    }
+
+    Scene* old = _runningScene;
+    if (runningTransition) {
+        // A new change while a transition runs: end the transition where it stands.
+        // Its old scene leaves now; its new scene stays entered if the next transition starts from it.
+        Scene* out = runningTransition->getOutScene();
+        Scene* in = runningTransition->getInScene();
+        runningTransition->onExit();
+        runningTransition->cleanup();
+        if (out && out != next) {
+            out->onExit();
+            if (runningTransition->sendsCleanupToOutScene()) out->cleanup();
+        }
+        _eventDispatcher->setEnabled(true);
+        bool inContinues = nextTransition && nextTransition->getOutScene() == in;
+        if (in && in != next && !inContinues) {
+            in->onExitTransitionDidStart();
+            in->onExit();
+            if (_sendCleanupToScene) in->cleanup();
+        }
+        _runningScene = next;
+        next->retain();
+        if (next == in) next->onEnterTransitionDidFinish();
+        else {
+            next->onEnter();
+            if (!nextTransition) next->onEnterTransitionDidFinish();
+        }
+        old->release();
+        return;
+    }
+    if (nextTransition) {
+        // The transition takes over the old scene; it exits when the transition ends.
+        _runningScene = next;
+        next->retain();
+        next->onEnter();
+        if (old) old->release();
+        return;
+    }
+    if (old) {
+        old->onExitTransitionDidStart();
+        old->onExit();
+        if (_sendCleanupToScene) old->cleanup();
+    }
+    _runningScene = next;
+    next->retain();
+    if (old) old->release();
+    next->onEnter();
+    next->onEnterTransitionDidFinish();
+}
+
+void Director::mainLoop(float dt)
+{
+    if (_animating) {
+        ++_totalFrames;
+        _scheduler->update(dt);
+        if (_nextScene) setNextScene();
+        if (_drawEnabled) drawScene();
+    }
+    AutoreleasePool::instance().clear();
+}
+
+void Director::drawScene()
+{
+    if (!_glView || !_glView->isOpenGLReady() || !_renderer->isReady()) return;
+    _glView->makeCurrent();
+    glViewport(0, 0, static_cast<GLsizei>(_glView->getFrameSize().width),
+               static_cast<GLsizei>(_glView->getFrameSize().height));
+    _renderer->clear(_clearColor, true);
+    _glView->applyViewport();
+    Size design = _glView->getDesignResolutionSize();
+    _renderer->pushProjection(Renderer::ortho(0, design.width, 0, design.height));
+    if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::IDENTITY, 0);
+    _renderer->render();
+    _renderer->popProjection();
+    _glView->swapBuffers();
+}
+
+void Director::reset()
+{
+    _nextScene = nullptr;
+    if (_runningScene) {
+        Scene* s = _runningScene;
+        _runningScene = nullptr;
+        if (auto* t = dynamic_cast<TransitionScene*>(s)) {
+            t->onExit();
+            t->cleanup();
+            if (t->getOutScene()) {
+                t->getOutScene()->onExit();
+                t->getOutScene()->cleanup();
+            }
+        } else {
+            s->onExitTransitionDidStart();
+            s->onExit();
+            s->cleanup();
+        }
+        s->release();
+    }
+    for (Scene* s : _stack) {
+        if (s->isRunning()) s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    _stack.clear();
+    AutoreleasePool::instance().clear();
+    _eventDispatcher->setEnabled(true);
+    _animating = true;
+    _ended = false;
+}
+
+} // namespace eng

@@ -1,0 +1,101 @@
+#include "tests/support/TestEnv.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace testenv {
+
+eng::TestClock& clock()
+{
+    static eng::TestClock c(1700000000, 0);
+    return c;
+}
+
+static void ensureView()
+{
+    eng::Director* d = eng::Director::getInstance();
+    if (d->getOpenGLView()) return;
+    eng::GLView::setDefaultKind(eng::GLView::Kind::Headless, eng::Size(640, 960));
+    eng::GLView* view = eng::GLView::createHeadless(eng::Size(640, 960));
+    if (!view) return;
+    view->setDesignResolutionSize(640, 960, eng::ResolutionPolicy::NO_BORDER);
+    d->setOpenGLView(view);
+}
+
+void frame(float dt)
+{
+    clock().advance(dt);
+    eng::Director::getInstance()->mainLoop(dt);
+}
+
+void tick(double seconds, double fps)
+{
+    double step = 1.0 / fps;
+    long frames = static_cast<long>(seconds * fps + 0.5);
+    for (long i = 0; i < frames; ++i) frame(static_cast<float>(step));
+}
+
+void runScene(eng::Scene* scene)
+{
+    eng::Director* d = eng::Director::getInstance();
+    if (d->getRunningScene()) d->replaceScene(scene);
+    else d->runWithScene(scene);
+    d->mainLoop(0);
+}
+
+void touchBegin(const eng::Vec2& p, int id)
+{
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(eng::EventTouch::EventCode::BEGAN, id, p, p);
+}
+
+void touchMove(const eng::Vec2& p, int id)
+{
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(eng::EventTouch::EventCode::MOVED, id, p, p);
+}
+
+void touchEnd(const eng::Vec2& p, int id)
+{
+    eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(eng::EventTouch::EventCode::ENDED, id, p, p);
+}
+
+void tap(const eng::Vec2& p)
+{
+    touchBegin(p);
+    touchEnd(p);
+}
+
+bool readFrame(eng::Image& out)
+{
+    eng::GLView* v = eng::Director::getInstance()->getOpenGLView();
+    return v && v->readFrame(out);
+}
+
+eng::Color4B framePixel(const eng::Image& img, int x, int y)
+{
+    int row = img.getHeight() - 1 - y;
+    const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
+    return eng::Color4B(p[0], p[1], p[2], p[3]);
+}
+
+std::string scratchDir()
+{
+    static std::string dir = [] {
+        auto p = std::filesystem::temp_directory_path() / ("makeover-test-" + std::to_string(getpid()));
+        std::filesystem::remove_all(p);
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    return dir;
+}
+
+void EngineTest::SetUp()
+{
+    eng::WallClock::set(&clock());
+    ensureView();
+    eng::FileUtils::getInstance()->setWritablePath(scratchDir() + "/writable");
+    eng::UserDefault::getInstance()->reload();
+}
+
+void EngineTest::TearDown() { eng::Director::getInstance()->purgeAll(); }
+
+} // namespace testenv
