@@ -199,8 +199,9 @@ void GLProgram::setProjection(const float* mat4)
 
 GLProgramCache* GLProgramCache::getInstance()
 {
-    static GLProgramCache cache;
-    return &cache;
+    // Never destroyed: programs must not be deleted after the GL context is gone.
+    static GLProgramCache* cache = new GLProgramCache();
+    return cache;
 }
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key)
