@@ -1,0 +1,206 @@
+#include "app/Host.h"
+
+#include "app/PlayScript.h"
+#include "engine/Engine.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#ifndef MAKEOVER_DEFAULT_ASSET_DIR
+#define MAKEOVER_DEFAULT_ASSET_DIR "assets"
+#endif
+#ifndef MAKEOVER_BUNDLED_PLAY
+#define MAKEOVER_BUNDLED_PLAY ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace host {
+
+std::string usage()
+{
+    return "usage: makeover [--headless] [--play FILE] [--out DIR] [--assets DIR] [--storage DIR]\n"
+           "                [--screen WxH] [--log debug|info|warn|error|none] [--deny-permission]\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--deny-permission") o.permissionDenied = true;
+        else if (a == "--play") { if (!value(o.playFile)) return false; }
+        else if (a == "--out") { if (!value(o.outDir)) return false; }
+        else if (a == "--assets") { if (!value(o.assetDir)) return false; }
+        else if (a == "--storage") { if (!value(o.storageDir)) return false; }
+        else if (a == "--screen") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--screen wants WxH in pixels, such as 640x960, not '" + v + "'";
+                return false;
+            }
+            o.screen = eng::Size(static_cast<float>(w), static_cast<float>(h));
+        } else if (a == "--log") {
+            if (!value(v)) return false;
+            if (!eng::parseLogLevel(v, o.logLevel)) {
+                error = "--log wants debug, info, warn, error or none, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "-h" || a == "--help") {
+            error = "";
+            return false;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool displayAvailable()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+std::string defaultWritableDir()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/makeover";
+    if (home && *home) return std::string(home) + "/.local/share/makeover";
+    return (fs::temp_directory_path() / "makeover").string();
+}
+
+// One frame for the play runner: input from the window when there is one.
+class Driver : public FrameDriver {
+public:
+    Driver(eng::TestClock* clock) : _clock(clock) {}
+    bool frame(float dt) override
+    {
+        eng::Director* d = eng::Director::getInstance();
+        if (eng::GLView* v = d->getOpenGLView()) {
+            if (!v->pollEvents()) return false;
+        }
+        if (_clock) _clock->advance(dt);
+        d->mainLoop(dt);
+        return !d->isEnded();
+    }
+
+private:
+    eng::TestClock* _clock;
+};
+
+int runWindowLoop()
+{
+    eng::Director* d = eng::Director::getInstance();
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!d->isEnded()) {
+        eng::GLView* v = d->getOpenGLView();
+        if (v && !v->pollEvents()) break;
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // A stall (a dragged window, a debugger) is not game time.
+        if (dt > 0.25f) dt = 1.f / 60.f;
+        d->mainLoop(dt);
+        if (!d->isAnimating()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    return 0;
+}
+
+} // namespace
+
+int run(const Options& options)
+{
+    eng::setLogLevel(options.logLevel);
+    eng::setLogHistoryEnabled(true);
+
+    bool headless = options.headless || !displayAvailable();
+    std::string play = options.playFile;
+    if (headless && play.empty()) play = MAKEOVER_BUNDLED_PLAY;
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    std::string assets = options.assetDir.empty() ? MAKEOVER_DEFAULT_ASSET_DIR : options.assetDir;
+    if (!fs::is_directory(assets)) {
+        std::fprintf(stderr, "makeover: asset folder '%s' does not exist\n", assets.c_str());
+        return 2;
+    }
+    files->setAssetRoot(assets);
+
+    static eng::TestClock testClock;
+    bool testTime = headless || !play.empty();
+    if (testTime) eng::WallClock::set(&testClock);
+
+    std::error_code ec;
+    if (headless || !play.empty()) {
+        fs::create_directories(options.outDir, ec);
+        // Each headless run starts with fresh settings, so runs repeat exactly.
+        std::string writable = options.outDir + "/writable";
+        fs::remove_all(writable, ec);
+        files->setWritablePath(writable);
+    } else {
+        files->setWritablePath(defaultWritableDir());
+    }
+    files->createDirectory(files->getWritablePath());
+    Options resolved = options;
+    if (resolved.storageDir.empty())
+        resolved.storageDir = testTime ? options.outDir + "/storage" : defaultWritableDir() + "/storage";
+    setPlatformOptions(resolved, headless);
+
+    eng::GLView::setDefaultKind(headless ? eng::GLView::Kind::Headless : eng::GLView::Kind::Window, options.screen);
+
+    // The platform's order: the library's static initialisers already ran before
+    // main(); then the start-up entry, the GL context attributes and the launch handler.
+    makeover_main();
+    eng::Application* app = eng::Application::getInstance();
+    if (!app) {
+        std::fprintf(stderr, "makeover: the start-up entry created no application\n");
+        return 2;
+    }
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "makeover: the launch handler failed\n");
+        return 1;
+    }
+    eng::Director* d = eng::Director::getInstance();
+    if (!d->getOpenGLView()) {
+        std::fprintf(stderr, "makeover: no GL view; cannot draw\n");
+        return 1;
+    }
+
+    int code = 0;
+    if (!play.empty()) {
+        Driver driver(&testClock);
+        PlayRunner runner(driver, resolved.outDir, resolved.storageDir);
+        code = runner.runFile(play) ? 0 : 1;
+        if (headless && code == 0) std::printf("play finished; screenshots and pictures are in %s\n",
+                                               fs::absolute(options.outDir).string().c_str());
+    } else {
+        code = runWindowLoop();
+    }
+    d->getTextureCache()->waitForQuit();
+    d->reset();
+    return code;
+}
+
+} // namespace host

@@ -1,0 +1,7 @@
+#include "app/Host.h"
+
+namespace host {
+
+void setPlatformOptions(const Options&, bool) {}
+
+} // namespace host

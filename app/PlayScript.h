@@ -1,0 +1,66 @@
+// Play scripts: text, one step a line, '#' starts a comment.
+//
+//   wait SECONDS              advance the test clock at 60 frames a second
+//   tap NAME                  press and release the front-most visible node of that name
+//   tap X Y                   press and release at a design point (640x960 space, origin lower left)
+//   drag X1 Y1 X2 Y2 [SECONDS]
+//   back                      the back key
+//   shot NAME                 the frame as OUT/NAME.png
+//   expect scene CLASS        the running scene, or one of its direct children, is of that class
+//   expect node NAME          a visible node of that name is on the stage
+//   expect file GLOB          a file matching the pattern exists under the storage root
+//   expect log TEXT           a log line containing TEXT was written
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class Node;
+}
+
+namespace host {
+
+class FrameDriver {
+public:
+    virtual ~FrameDriver() = default;
+    // One frame of dt seconds; false once the game quit.
+    virtual bool frame(float dt) = 0;
+};
+
+struct PlayStep {
+    int line = 0;
+    std::string text;
+    std::vector<std::string> words;
+    std::string rest; // everything after the verb (and the sub-verb of "expect")
+};
+
+class PlayRunner {
+public:
+    PlayRunner(FrameDriver& driver, std::string outDir, std::string storageDir);
+
+    // Parses and runs; prints each step; false (after naming the line) on the first failure.
+    bool runFile(const std::string& path);
+    bool runText(const std::string& text, const std::string& name);
+
+    static bool parse(const std::string& text, std::vector<PlayStep>& steps, std::string& error);
+
+private:
+    bool runStep(const PlayStep& step, std::string& error);
+    bool advance(double seconds);
+    bool pressAt(float x, float y);
+    bool dragFrom(float x1, float y1, float x2, float y2, double seconds);
+
+    FrameDriver& _driver;
+    std::string _outDir;
+    std::string _storageDir;
+};
+
+// Design point (640x960 space) to world point: the design area is centred in the visible area.
+void designToWorld(float& x, float& y);
+// The front-most visible node of that name in the running scene, or null.
+eng::Node* findFrontNode(const std::string& name);
+// Class name of a node as written in the code (no namespace).
+std::string className(const eng::Node* node);
+
+} // namespace host
