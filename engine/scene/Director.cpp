@@ -222,6 +222,7 @@ void Director::setNextScene()
     }
     if (nextTransition) {
         // The transition takes over the old scene; it exits when the transition ends.
+        nextTransition->setSendCleanupToOutScene(_sendCleanupToScene);
         _runningScene = next;
         next->retain();
         next->onEnter();

@@ -114,7 +114,8 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup)
     if (doCleanup) child->cleanup();
     child->_parent = nullptr;
     _children.erase(_children.begin() + static_cast<long>(index));
-    child->release();
+    // Deferred: the child may be removing itself from inside its own call-back.
+    child->autorelease();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -141,7 +142,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         }
         if (cleanup) child->cleanup();
         child->_parent = nullptr;
-        child->release();
+        child->autorelease();
     }
 }
 

@@ -5,10 +5,11 @@
 // draw commands by global z-order, stable, so a node with a higher global z is
 // drawn after everything of lower global z wherever it sits in the tree.
 //
-// Life-cycle notices, in the order they arrive:
-//   onEnter (parent first), onEnterTransitionDidFinish (parent first),
-//   onExitTransitionDidStart (children first), onExit (children first),
-//   cleanup (stops actions, timers and listeners, recursively).
+// Life-cycle notices: onEnter, onEnterTransitionDidFinish, onExitTransitionDidStart,
+// onExit, cleanup (stops actions and timers, recursively). Each base handler
+// passes the notice on to the children, so an override that does its work before
+// calling the base is told before its children. A removed child is released at
+// the end of the frame, so it outlives the call-back that removed it.
 #pragma once
 
 #include "engine/base/Ref.h"

@@ -15,6 +15,7 @@ public:
     Scene* getOutScene() const { return _outScene; }
     float getDuration() const { return _duration; }
     bool sendsCleanupToOutScene() const { return _cleanupOut; }
+    void setSendCleanupToOutScene(bool c) { _cleanupOut = c; }
 
     void onEnter() override;
     void onExit() override;
