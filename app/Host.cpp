@@ -93,7 +93,7 @@ std::string defaultWritableDir()
 // One frame for the play runner: input from the window when there is one.
 class Driver : public FrameDriver {
 public:
-    Driver(eng::TestClock* clock) : _clock(clock) {}
+    Driver(eng::TestClock* clock, bool realTime) : _clock(clock), _realTime(realTime) {}
     bool frame(float dt) override
     {
         eng::Director* d = eng::Director::getInstance();
@@ -102,11 +102,20 @@ public:
         }
         if (_clock) _clock->advance(dt);
         d->mainLoop(dt);
+        // In a window the play keeps the pace of a real screen, so a person (or a test) can follow it.
+        if (_realTime) {
+            _next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(dt));
+            auto now = std::chrono::steady_clock::now();
+            if (_next < now) _next = now;
+            else std::this_thread::sleep_until(_next);
+        }
         return !d->isEnded();
     }
 
 private:
     eng::TestClock* _clock;
+    bool _realTime;
+    std::chrono::steady_clock::time_point _next = std::chrono::steady_clock::now();
 };
 
 int runWindowLoop()
@@ -190,7 +199,7 @@ int run(const Options& options)
 
     int code = 0;
     if (!play.empty()) {
-        Driver driver(&testClock);
+        Driver driver(&testClock, !headless);
         PlayRunner runner(driver, resolved.outDir, resolved.storageDir);
         code = runner.runFile(play) ? 0 : 1;
         if (headless && code == 0) std::printf("play finished; screenshots and pictures are in %s\n",
