@@ -1,0 +1,14 @@
+// Draws an image entry of a manifest with cairo and encodes it as PNG.
+#pragma once
+
+#include "Manifest.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace assetgen {
+
+// Throws ManifestError on a bad layer.
+std::vector<uint8_t> paintImage(const Job& job);
+
+} // namespace assetgen
