@@ -326,12 +326,25 @@ void drawGarment(cairo_t* cr, const Layer& l)
             paintPath(cr, l);
         }
     } else if (kind == "hair") {
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        ellipse(cr, b.cx(), b.py(0.4), b.w * 0.5, b.h * 0.4);
-        cairo_rectangle(cr, b.x, b.py(0.4), b.w * 0.2, b.h * 0.6);
-        cairo_rectangle(cr, b.px(0.8), b.py(0.4), b.w * 0.2, b.h * 0.6);
+        // A hood of hair around an opening for the face.
+        cairo_move_to(cr, b.x, b.py(1));
+        cairo_line_to(cr, b.x, b.py(0.4));
+        cairo_save(cr);
+        cairo_translate(cr, b.cx(), b.py(0.4));
+        cairo_scale(cr, b.w / 2, b.h * 0.4);
+        cairo_arc(cr, 0, 0, 1, kPi, 2 * kPi);
+        cairo_restore(cr);
+        cairo_line_to(cr, b.px(1), b.py(1));
+        cairo_line_to(cr, b.px(0.8), b.py(1));
+        cairo_line_to(cr, b.px(0.8), b.py(0.45));
+        cairo_save(cr);
+        cairo_translate(cr, b.cx(), b.py(0.45));
+        cairo_scale(cr, b.w * 0.3, b.h * 0.3);
+        cairo_arc_negative(cr, 0, 0, 1, 0, -kPi);
+        cairo_restore(cr);
+        cairo_line_to(cr, b.px(0.2), b.py(1));
+        cairo_close_path(cr);
         paintPath(cr, l);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     } else {
         throw ManifestError(l.where + ": garment 'kind' must be top, dress, costume, skirt, trousers, bottoms, "
                                       "shoe, shoes, bag, hat, headwear, necklace, earrings or hair");
