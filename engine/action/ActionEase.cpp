@@ -133,8 +133,7 @@ void ActionEase::stop()
 void ActionEase::update(float t)
 {
     // The ends are pinned: float curves land a hair off 0 and 1.
-    if (t >= 1.f) _inner->update(1.f);
-    else if (t <= 0.f) _inner->update(0.f);
+    if (t == 1.f || t == 0.f) _inner->update(t);
     else _inner->update(ease(t));
 }
 

@@ -10,16 +10,20 @@ namespace eng {
 
 namespace {
 
-float lerp(float from, float to, float t)
-{
-    // Exactly the target at the end: game code compares end states with ==.
-    return t >= 1.f ? to : from + (to - from) * t;
-}
+// update(1) is the end, and lands exactly on the target: game code compares end states
+// with ==. Other values, above 1 too (an ease overshooting), follow the line.
+bool atEnd(float t) { return t == 1.f; }
+
+float lerp(float from, float to, float t) { return atEnd(t) ? to : from + (to - from) * t; }
 
 uint8_t toByte(float v)
 {
     return static_cast<uint8_t>(std::lround(std::min(255.f, std::max(0.f, v))));
 }
+
+// A child within this fraction of its end is over: float time lands a hair short of
+// the split points, which would hold an end state back by a frame.
+constexpr float kEndSlack = 1e-5f;
 
 // Children of containers: nulls dropped, endless actions refused with a log line.
 std::vector<FiniteTimeAction*> usableChildren(const std::vector<FiniteTimeAction*>& in, const char* who)
@@ -93,7 +97,8 @@ void Sequence::update(float t)
         }
         float begin = i == 0 ? 0.f : _ends[i - 1];
         float end = _ends[i];
-        if (t >= 1.f || t >= end) {
+        // The last stretch ends only at the end, so an overshooting ease carries on past it.
+        if (atEnd(t) || (end < 1.f && t + kEndSlack >= end)) {
             a->update(1.f);
             if (!_target) return; // stopped by the child; stop() has stopped the child too
             _current = -1;
@@ -101,7 +106,10 @@ void Sequence::update(float t)
             a->stop();
             continue;
         }
-        a->update(end > begin ? (t - begin) / (end - begin) : 1.f);
+        if (end <= begin) return; // an instant at the very end waits for the end
+        float local = (t - begin) / (end - begin);
+        // Only the first child sees an ease's undershoot below zero; later ones start at their start.
+        a->update(i == 0 ? local : std::max(0.f, local));
         return;
     }
 }
@@ -170,7 +178,8 @@ void Spawn::update(float t)
         FiniteTimeAction* a = _actions[i];
         float d = a->getDuration();
         float local = d > 0 ? t * _duration / d : 1.f;
-        if (t >= 1.f || local >= 1.f) {
+        // Children as long as the spawn end with it; shorter ones when their own time is up.
+        if (atEnd(t) || (d < _duration && local + kEndSlack >= 1.f)) {
             a->update(1.f);
             if (!_target) return;
             _finished[i] = 1;
@@ -235,11 +244,24 @@ void Repeat::stop()
     ActionInterval::stop();
 }
 
+void Repeat::step(float dt)
+{
+    // Run by the manager, the rounds are counted from the elapsed time in double:
+    // a float fraction of a long repeat is off by whole frames.
+    _stepping = true;
+    ActionInterval::step(dt);
+    _stepping = false;
+}
+
 void Repeat::update(float t)
 {
     if (!_target || _loopsDone >= _times) return;
-    double loops = t >= 1.f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
-    while (t >= 1.f || loops >= _loopsDone + 1.0) {
+    double fraction = _stepping && _duration > 0 ? std::min(1.0, _elapsed / _duration) : static_cast<double>(t);
+    double loops = atEnd(t) ? static_cast<double>(_times) : fraction * _times;
+    // A round within a hair of its end is over (the slack covers float time when nested);
+    // the last round ends only at the end.
+    double slack = _stepping ? 1e-6 : std::max(1e-6, 1.2e-7 * _times);
+    while (atEnd(t) || (_loopsDone + 1 < _times && loops + slack >= _loopsDone + 1.0)) {
         _inner->update(1.f);
         if (!_target) return;
         _inner->stop();
@@ -247,7 +269,7 @@ void Repeat::update(float t)
         // Each round starts again from the target's current state.
         _inner->startWithTarget(_target);
     }
-    _inner->update(static_cast<float>(loops - _loopsDone));
+    _inner->update(static_cast<float>(std::max(0.0, loops - _loopsDone)));
 }
 
 Repeat* Repeat::clone() const { return create(_inner->clone(), _times); }
@@ -391,7 +413,7 @@ void MoveBy::update(float t)
     if (firstUpdate()) begin();
     // Stackable: a change somebody else made since our last step moves the whole path.
     _start += _target->getPosition() - _previous;
-    Vec2 p = t >= 1.f ? endPosition() : _start + _delta * t;
+    Vec2 p = atEnd(t) ? endPosition() : _start + _delta * t;
     _target->setPosition(p);
     _previous = p;
 }
@@ -434,7 +456,7 @@ void JumpBy::update(float t)
     if (firstUpdate()) begin();
     _start += _target->getPosition() - _previous;
     Vec2 p;
-    if (t >= 1.f) {
+    if (atEnd(t)) {
         p = endPosition();
     } else {
         float frac = std::fmod(t * static_cast<float>(_jumps), 1.f);
@@ -541,7 +563,7 @@ void RotateTo::update(float t)
         if (_diff < -180.f) _diff += 360.f;
     }
     // The path ends on an angle equal to the target up to whole turns; end on the number asked for.
-    _target->setRotation(t >= 1.f ? _to : _from + _diff * t);
+    _target->setRotation(atEnd(t) ? _to : _from + _diff * t);
 }
 
 RotateTo* RotateTo::clone() const { return create(_duration, _to); }

@@ -71,6 +71,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -82,6 +83,7 @@ private:
     FiniteTimeAction* _inner = nullptr;
     unsigned _times = 0;
     unsigned _loopsDone = 0;
+    bool _stepping = false;
 };
 
 // Runs an action again and again until stopped; time left over at the end of a

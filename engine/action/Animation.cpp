@@ -67,8 +67,10 @@ Animate* Animate::create(Animation* animation)
         return nullptr;
     }
     auto* a = new Animate();
-    a->_animation = animation;
-    animation->retain();
+    // A copy: frames added to the animation later must not shift under a running Animate.
+    a->_animation = animation->clone();
+    a->_animation->retain();
+    animation = a->_animation;
     a->_loops = std::max(1u, animation->getLoops());
     float total = animation->getTotalDelayUnits();
     float sum = 0;
@@ -141,14 +143,16 @@ void Animate::update(float t)
         show(sprite, n - 1);
         return;
     }
+    // The slack keeps float time that lands a hair short of a split from showing a frame late.
+    const float slack = 1e-5f * static_cast<float>(_loops);
     float local = std::max(0.f, t) * static_cast<float>(_loops);
-    auto loop = static_cast<unsigned>(local);
+    auto loop = std::min(_loops - 1, static_cast<unsigned>(local + slack));
     if (loop > _loopsDone) {
         _loopsDone = loop;
         _nextFrame = 0;
     }
-    local -= static_cast<float>(loop);
-    while (_nextFrame < n && _splits[_nextFrame] <= local) ++_nextFrame;
+    local = std::max(0.f, local - static_cast<float>(loop));
+    while (_nextFrame < n && _splits[_nextFrame] <= local + slack) ++_nextFrame;
     if (_nextFrame > 0) show(sprite, _nextFrame - 1);
 }
 

@@ -63,6 +63,7 @@ private:
 
 class Animate : public ActionInterval {
 public:
+    // Plays the animation as it is now (later changes to it do not count).
     // Null, with a log line, without an animation.
     static Animate* create(Animation* animation);
     ~Animate() override;
