@@ -375,10 +375,12 @@ TEST_F(ActionTest, CallBackMayStopTheActionThatRunsItAndStartAnother)
     }),
                                                            CallFunc::create([&] { calls += 100; }),
                                                            DelayTime::create(0.1f)));
+    forever->retain(); // looked at after it stopped
     start(m, forever);
     testenv::tick(0.5);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(forever->getTarget(), nullptr);
+    forever->release();
 }
 
 TEST_F(ActionTest, ActionsByTagAndCount)
