@@ -26,6 +26,13 @@ ActionManager::Entry* ActionManager::find(const Node* target) const
 void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
     if (!action || !target) return;
+    if (action == _stepping) {
+        // Re-run from its own call-back: it starts again once its step has returned.
+        action->retain();
+        target->retain();
+        _rerun.push_back({action, target, paused});
+        return;
+    }
     if (action->getTarget()) {
         logError("action already running; run a clone() to use it twice : ERROR in ActionManager::addAction");
         return;
@@ -168,17 +175,40 @@ void ActionManager::update(float dt)
             Action* a = e->actions[j];
             if (!a) continue;
             a->retain(); // the action may be removed by its own step
+            Action* outer = _stepping;
+            _stepping = a;
             a->step(dt);
+            _stepping = outer;
             if (e->actions[j] == a && a->isDone()) {
                 e->actions[j] = nullptr;
                 a->stop();
                 a->release();
             }
+            runDeferred(a);
             a->release();
         }
     }
     --_updating;
     if (!_updating) purge();
+}
+
+void ActionManager::runDeferred(Action* action)
+{
+    if (_rerun.empty()) return;
+    std::vector<Rerun> mine;
+    for (auto it = _rerun.begin(); it != _rerun.end();) {
+        if (it->action == action) {
+            mine.push_back(*it);
+            it = _rerun.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Rerun& r : mine) {
+        addAction(r.action, r.target, r.paused);
+        r.target->release();
+        r.action->release();
+    }
 }
 
 void ActionManager::purge()

@@ -23,7 +23,8 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // Starts the action on the target. An action that is already running is refused.
+    // Starts the action on the target. An action that is already running is refused; one
+    // that stopped itself and is run again from its own call-back starts after that step.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
@@ -50,7 +51,17 @@ private:
     Entry* find(const Node* target) const;
     // Empties one slot: the action is stopped and released.
     void dropSlot(Action*& slot);
+    // Starts what was run again from inside its own step.
+    void runDeferred(Action* action);
     void purge();
+
+    struct Rerun {
+        Action* action;
+        Node* target;
+        bool paused;
+    };
+    Action* _stepping = nullptr;
+    std::vector<Rerun> _rerun;
 
     std::vector<std::unique_ptr<Entry>> _entries;
     std::unordered_map<const Node*, Entry*> _byTarget;

@@ -366,6 +366,22 @@ TEST_F(ActionTest, CallBackMayStopTheActionThatRunsItAndStartAnother)
     testenv::frame();
     EXPECT_EQ(n->getPositionX(), 5);
 
+    // Stopped and run again from its own call-back, it starts over after that step.
+    Node* k = addNode();
+    int runs = 0;
+    Sequence* again = nullptr;
+    again = Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+        if (++runs == 3) return;
+        k->stopAction(again);
+        k->runAction(again);
+    }),
+                             CallFunc::create([&] { runs += 100; }));
+    again->retain();
+    start(k, again);
+    testenv::tick(0.5);
+    EXPECT_EQ(runs, 3 + 100);
+    again->release();
+
     // Stopping an endless action from a call-back nested inside it.
     int calls = 0;
     Node* m = addNode();
