@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/render/GL.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace eng {
@@ -52,6 +54,26 @@ void main() {
 }
 )";
 
+const char* kFragmentTexture = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* kFragmentTextureUColor = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;
+}
+)";
+
+// The test is on the drawn alpha, so a node's opacity counts as well.
 const char* kFragmentAlphaTest = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -59,9 +81,19 @@ uniform float u_alphaValue;
 varying vec4 v_color;
 varying vec2 v_texCoord;
 void main() {
-    vec4 texColor = texture2D(u_texture, v_texCoord);
-    if (texColor.a <= u_alphaValue) discard;
-    gl_FragColor = texColor * v_color;
+    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
+    if (c.a <= u_alphaValue) discard;
+    gl_FragColor = c;
+}
+)";
+
+const char* kFragmentColorAlphaTest = R"(
+precision mediump float;
+uniform float u_alphaValue;
+varying vec4 v_color;
+void main() {
+    if (v_color.a <= u_alphaValue) discard;
+    gl_FragColor = v_color;
 }
 )";
 
@@ -134,40 +166,50 @@ int GLProgram::getUniformLocation(const std::string& name)
     return loc;
 }
 
+void GLProgram::setValue(const std::string& name, const UniformValue& v)
+{
+    auto it = _values.find(name);
+    if (it != _values.end() && it->second.type == v.type && it->second.i == v.i &&
+        std::equal(std::begin(v.f), std::end(v.f), std::begin(it->second.f)))
+        return; // unchanged: keep batches together
+    _values[name] = v;
+    ++_stamp;
+}
+
 void GLProgram::setUniformFloat(const std::string& name, float v)
 {
-    Value& val = _values[name];
+    UniformValue val;
     val.type = 1;
     val.f[0] = v;
-    ++_stamp;
+    setValue(name, val);
 }
 
 void GLProgram::setUniformVec2(const std::string& name, float x, float y)
 {
-    Value& val = _values[name];
+    UniformValue val;
     val.type = 2;
     val.f[0] = x;
     val.f[1] = y;
-    ++_stamp;
+    setValue(name, val);
 }
 
 void GLProgram::setUniformVec4(const std::string& name, float x, float y, float z, float w)
 {
-    Value& val = _values[name];
+    UniformValue val;
     val.type = 4;
     val.f[0] = x;
     val.f[1] = y;
     val.f[2] = z;
     val.f[3] = w;
-    ++_stamp;
+    setValue(name, val);
 }
 
 void GLProgram::setUniformInt(const std::string& name, int v)
 {
-    Value& val = _values[name];
+    UniformValue val;
     val.type = 8;
     val.i = v;
-    ++_stamp;
+    setValue(name, val);
 }
 
 void GLProgram::use()
@@ -176,12 +218,12 @@ void GLProgram::use()
     if (_samplerLocation >= 0) glUniform1i(_samplerLocation, 0);
 }
 
-void GLProgram::applyUniforms()
+void GLProgram::applyUniforms(const UniformValues& values)
 {
-    for (auto& kv : _values) {
+    for (auto& kv : values) {
         int loc = getUniformLocation(kv.first);
         if (loc < 0) continue;
-        const Value& v = kv.second;
+        const UniformValue& v = kv.second;
         switch (v.type) {
         case 1: glUniform1f(loc, v.f[0]); break;
         case 2: glUniform2f(loc, v.f[0], v.f[1]); break;
@@ -222,10 +264,17 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
 void GLProgramCache::loadDefaultGLPrograms()
 {
     addGLProgram(GLProgram::createWithSources(kVertexTextured, kFragmentTextured), GLProgram::POSITION_TEXTURE_COLOR);
+    addGLProgram(GLProgram::createWithSources(kVertexTextured, kFragmentTexture), GLProgram::POSITION_TEXTURE);
+    GLProgram* uColor = GLProgram::createWithSources(kVertexTextured, kFragmentTextureUColor);
+    if (uColor) uColor->setUniformVec4("u_color", 1.f, 1.f, 1.f, 1.f);
+    addGLProgram(uColor, GLProgram::POSITION_TEXTURE_U_COLOR);
     addGLProgram(GLProgram::createWithSources(kVertexColor, kFragmentColor), GLProgram::POSITION_COLOR);
     GLProgram* alphaTest = GLProgram::createWithSources(kVertexTextured, kFragmentAlphaTest);
     if (alphaTest) alphaTest->setUniformFloat("u_alphaValue", 0.f);
     addGLProgram(alphaTest, GLProgram::POSITION_TEXTURE_COLOR_ALPHA_TEST);
+    GLProgram* colorAlphaTest = GLProgram::createWithSources(kVertexColor, kFragmentColorAlphaTest);
+    if (colorAlphaTest) colorAlphaTest->setUniformFloat("u_alphaValue", 0.f);
+    addGLProgram(colorAlphaTest, GLProgram::POSITION_COLOR_ALPHA_TEST);
 }
 
 void GLProgramCache::clear()

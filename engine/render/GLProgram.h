@@ -10,14 +10,34 @@ namespace eng {
 // A linked GL shader program. Attributes are bound to fixed slots so every
 // program reads the renderer's one vertex layout:
 //   a_position (vec2), a_color (vec4, normalised bytes), a_texCoord (vec2).
-// Uniforms set here are applied each time the renderer draws with the program.
+// Uniforms: u_MVP (the projection) and u_texture (unit 0) are set by the
+// renderer; others are set here and travel with each quad queued while they
+// hold, so one program can draw two nodes with different values in one frame.
+//
+// Built-in programs (GLProgramCache keys):
+//   PositionTextureColor           texture x vertex colour (sprites, text, tinted)
+//   PositionTexture                texture only, vertex colour ignored
+//   PositionTextureUColor          texture x uniform u_color (vec4)
+//   PositionColor                  vertex colour only (colour layers)
+//   PositionTextureColorAlphaTest  as PositionTextureColor, fragments with alpha <= u_alphaValue discarded
+//   PositionColorAlphaTest         as PositionColor, same test
 class GLProgram : public Ref {
 public:
     enum Attribute { POSITION = 0, COLOR = 1, TEX_COORD = 2 };
 
     static constexpr const char* POSITION_TEXTURE_COLOR = "PositionTextureColor";
+    static constexpr const char* POSITION_TEXTURE = "PositionTexture";
+    static constexpr const char* POSITION_TEXTURE_U_COLOR = "PositionTextureUColor";
     static constexpr const char* POSITION_COLOR = "PositionColor";
     static constexpr const char* POSITION_TEXTURE_COLOR_ALPHA_TEST = "PositionTextureColorAlphaTest";
+    static constexpr const char* POSITION_COLOR_ALPHA_TEST = "PositionColorAlphaTest";
+
+    struct UniformValue {
+        int type = 0; // 1 float, 2 vec2, 4 vec4, 8 int
+        float f[4] = {0, 0, 0, 0};
+        int i = 0;
+    };
+    using UniformValues = std::map<std::string, UniformValue>;
 
     // Null with a log line when a shader does not compile or link.
     static GLProgram* createWithSources(const std::string& vertex, const std::string& fragment);
@@ -30,25 +50,24 @@ public:
     void setUniformVec2(const std::string& name, float x, float y);
     void setUniformVec4(const std::string& name, float x, float y, float z, float w);
     void setUniformInt(const std::string& name, int v);
+    const UniformValues& getUniformValues() const { return _values; }
     // Changes to uniforms split batches; the renderer compares this stamp.
     unsigned getUniformStamp() const { return _stamp; }
 
     void use();
-    void applyUniforms();
+    void applyUniforms() { applyUniforms(_values); }
+    void applyUniforms(const UniformValues& values);
     void setProjection(const float* mat4);
 
 private:
     GLProgram() = default;
-    struct Value {
-        int type = 0; // 1 float, 2 vec2, 4 vec4, 8 int
-        float f[4] = {0, 0, 0, 0};
-        int i = 0;
-    };
+    void setValue(const std::string& name, const UniformValue& v);
+
     unsigned _program = 0;
     int _mvpLocation = -1;
     int _samplerLocation = -1;
     std::map<std::string, int> _locations;
-    std::map<std::string, Value> _values;
+    UniformValues _values;
     unsigned _stamp = 0;
 };
 

@@ -17,6 +17,7 @@ constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
 Renderer::Renderer()
 {
     _queues.emplace_back();
+    _marks.emplace_back();
     _queueStack.push_back(0);
     _projections.push_back(ortho(0, 1, 0, 1));
 }
@@ -79,8 +80,33 @@ void Renderer::popProjection()
     if (_projections.size() > 1) _projections.pop_back();
 }
 
+void Renderer::pushProgramOverride(GLProgram* textured, GLProgram* colored)
+{
+    _overrides.push_back({textured, colored});
+}
+
+void Renderer::popProgramOverride()
+{
+    if (!_overrides.empty()) _overrides.pop_back();
+}
+
+uint32_t Renderer::uniformSetFor(GLProgram* program)
+{
+    if (!program || program->getUniformValues().empty()) return 0;
+    auto it = _lastUniformSet.find(program);
+    if (it != _lastUniformSet.end() && it->second.stamp == program->getUniformStamp()) return it->second.set;
+    _uniformSets.push_back(program->getUniformValues());
+    auto set = static_cast<uint32_t>(_uniformSets.size());
+    _lastUniformSet[program] = {program->getUniformStamp(), set};
+    return set;
+}
+
 void Renderer::addQuad(const Quad& q, unsigned textureName, GLProgram* program, const BlendFunc& blend, float globalZ)
 {
+    if (!_overrides.empty()) {
+        GLProgram* o = textureName ? _overrides.back().textured : _overrides.back().colored;
+        if (o) program = o;
+    }
     if (!program) program = textureName ? _textured : _colored;
     Command c;
     c.kind = Command::QUAD;
@@ -89,6 +115,7 @@ void Renderer::addQuad(const Quad& q, unsigned textureName, GLProgram* program, 
     c.texture = textureName;
     c.program = program;
     c.stamp = program ? program->getUniformStamp() : 0;
+    c.uniforms = uniformSetFor(program);
     c.blend = blend;
     _quads.push_back(q);
     _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
@@ -157,6 +184,7 @@ void Renderer::pushGroup(float globalZ)
     c.index = static_cast<uint32_t>(_queues.size());
     _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
     _queues.emplace_back();
+    _marks.push_back({_quads.size(), _customs.size(), _uniformSets.size()});
     _queueStack.push_back(static_cast<int>(c.index));
 }
 
@@ -165,21 +193,63 @@ void Renderer::popGroup()
     if (_queueStack.size() > 1) _queueStack.pop_back();
 }
 
-void Renderer::render()
+void Renderer::popGroupAndRender()
 {
-    if (!_ready) {
-        _queues.assign(1, {});
-        _queueStack.assign(1, 0);
-        _quads.clear();
-        _customs.clear();
+    if (_queueStack.size() <= 1) {
+        logError("Renderer::popGroupAndRender: no group is open");
         return;
     }
-    execute(0);
-    flush();
+    int group = _queueStack.back();
+    _queueStack.pop_back();
+    if (_ready) {
+        ++_executing;
+        drawBatch();
+        execute(group);
+        flush();
+        --_executing;
+    }
+    // Everything queued since the group opened is the group's own (groups nest
+    // strictly), so it is the tail of every list and the parent's last command.
+    std::vector<Command>& parent = _queues[static_cast<size_t>(_queueStack.back())];
+    if (!parent.empty() && parent.back().kind == Command::GROUP && parent.back().index == static_cast<uint32_t>(group))
+        parent.pop_back();
+    Mark m = _marks[static_cast<size_t>(group)];
+    _queues.resize(static_cast<size_t>(group));
+    _marks.resize(static_cast<size_t>(group));
+    _quads.resize(m.quads);
+    _customs.resize(m.customs);
+    if (_uniformSets.size() > m.uniformSets) {
+        _uniformSets.resize(m.uniformSets);
+        _lastUniformSet.clear();
+    }
+}
+
+void Renderer::clearQueues()
+{
     _queues.assign(1, {});
+    _marks.assign(1, {});
     _queueStack.assign(1, 0);
     _quads.clear();
     _customs.clear();
+    _uniformSets.clear();
+    _lastUniformSet.clear();
+}
+
+void Renderer::render()
+{
+    if (_executing) {
+        // Game code may ask for a render right after a render texture ended, even
+        // from inside a custom command; the queues being drawn are not touched.
+        drawBatch();
+        return;
+    }
+    if (_ready) {
+        ++_executing;
+        execute(0);
+        flush();
+        --_executing;
+    }
+    clearQueues();
 }
 
 void Renderer::execute(int queueIndex)
@@ -193,12 +263,14 @@ void Renderer::execute(int queueIndex)
         switch (c.kind) {
         case Command::QUAD: {
             bool same = !_batch.empty() && c.texture == _batchTexture && c.program == _batchProgram &&
-                        c.stamp == _batchStamp && c.blend == _batchBlend && _batch.size() / 4 < kMaxQuadsPerBatch;
+                        c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
+                        _batch.size() / 4 < kMaxQuadsPerBatch;
             if (!same) {
                 drawBatch();
                 _batchTexture = c.texture;
                 _batchProgram = c.program;
                 _batchStamp = c.stamp;
+                _batchUniforms = c.uniforms;
                 _batchBlend = c.blend;
             }
             const Quad& q = _quads[c.index];
@@ -244,7 +316,7 @@ void Renderer::drawBatch()
     GLProgram* prog = _batchProgram ? _batchProgram : (_batchTexture ? _textured : _colored);
     prog->use();
     prog->setProjection(_projections.back().data());
-    prog->applyUniforms();
+    if (_batchUniforms) prog->applyUniforms(_uniformSets[_batchUniforms - 1]);
     if (_batchTexture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _batchTexture);

@@ -4,18 +4,23 @@
 //
 // Groups are nested queues sorted on their own (render textures and clipping
 // use them); custom commands run GL code at their place in the order.
+//
+// A quad keeps the uniform values its program had when it was queued, so two
+// nodes may share a program with different uniforms in one frame.
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/render/GLProgram.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
 
-class GLProgram;
 class Texture2D;
 
 struct Vertex {
@@ -52,8 +57,19 @@ public:
     void addCustom(float globalZ, std::function<void()> fn);
     void pushGroup(float globalZ);
     void popGroup();
+    // Closes the group opened last and draws it at once, then forgets its commands.
+    // Render textures end with it: their pixels must be there when end() returns,
+    // whether they are drawn from game code between frames or while a frame is built.
+    void popGroupAndRender();
+    bool isInGroup() const { return _queueStack.size() > 1; }
 
-    // Draws everything queued, then empties the queues.
+    // While set, queued quads draw with these programs instead of their own
+    // (a clipping stencil draws through the alpha test).
+    void pushProgramOverride(GLProgram* textured, GLProgram* colored);
+    void popProgramOverride();
+
+    // Draws everything queued, then empties the queues. Called while a draw is
+    // already running (from a custom command) it only flushes the pending batch.
     void render();
     // Draws the pending batch now (custom commands call this before touching GL state).
     void flush();
@@ -64,6 +80,10 @@ public:
     static Mat4 ortho(float left, float right, float bottom, float top);
 
     void clear(const Color4F& c, bool depthStencil);
+
+    // Stencil bits taken by the clipping nodes being drawn into the current target.
+    int getStencilLayer() const { return _stencilLayer; }
+    void setStencilLayer(int layer) { _stencilLayer = layer; }
 
     unsigned getDrawCalls() const { return _drawCalls; }
     unsigned getDrawnQuads() const { return _drawnQuads; }
@@ -77,28 +97,51 @@ private:
         unsigned texture;
         GLProgram* program;
         unsigned stamp;
+        uint32_t uniforms; // 1 + index into _uniformSets; 0: none
         BlendFunc blend;
+    };
+    // Where a group's own entries start, so popGroupAndRender can drop them.
+    struct Mark {
+        size_t quads = 0, customs = 0, uniformSets = 0;
+    };
+    struct Override {
+        GLProgram* textured;
+        GLProgram* colored;
+    };
+    struct UniformSetRef {
+        unsigned stamp;
+        uint32_t set;
     };
 
     void execute(int queue);
     void drawBatch();
     void applyBlend(const BlendFunc& b);
+    uint32_t uniformSetFor(GLProgram* program);
+    void clearQueues();
 
     std::vector<std::vector<Command>> _queues;
+    std::vector<Mark> _marks; // one per queue
     std::vector<int> _queueStack;
     std::vector<Quad> _quads;
-    std::vector<std::function<void()>> _customs;
+    // A deque: a running custom command may queue more without moving itself.
+    std::deque<std::function<void()>> _customs;
     std::vector<Mat4> _projections;
+    std::vector<Override> _overrides;
+    std::vector<GLProgram::UniformValues> _uniformSets;
+    std::unordered_map<const GLProgram*, UniformSetRef> _lastUniformSet;
 
     std::vector<Vertex> _batch;
     unsigned _batchTexture = 0;
     GLProgram* _batchProgram = nullptr;
     unsigned _batchStamp = 0;
+    uint32_t _batchUniforms = 0;
     BlendFunc _batchBlend;
     BlendFunc _currentBlend{0, 0};
 
     unsigned _vbo = 0, _ibo = 0;
     bool _ready = false;
+    int _executing = 0;
+    int _stencilLayer = 0;
     unsigned _drawCalls = 0, _drawnQuads = 0;
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;

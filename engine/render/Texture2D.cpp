@@ -4,6 +4,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 
+#include <cstring>
 #include <vector>
 
 namespace eng {
@@ -73,14 +74,50 @@ void Texture2D::setAliasTexParameters()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-void Texture2D::generateMipmap()
+void Texture2D::setTexParameters(const TexParams& p)
 {
     if (!_name) return;
+    GLenum minFilter = p.minFilter;
+    if (!_hasMipmaps) {
+        if (minFilter == GL_LINEAR_MIPMAP_LINEAR || minFilter == GL_LINEAR_MIPMAP_NEAREST) minFilter = GL_LINEAR;
+        else if (minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_NEAREST_MIPMAP_LINEAR) minFilter = GL_NEAREST;
+    }
+    _antiAlias = p.magFilter == GL_LINEAR;
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(p.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(p.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
+}
+
+namespace {
+
+bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+bool hasFullNpot()
+{
+    static const bool npot = [] {
+        const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        return ext && std::strstr(ext, "GL_OES_texture_npot") != nullptr;
+    }();
+    return npot;
+}
+
+} // namespace
+
+bool Texture2D::generateMipmap()
+{
+    if (!_name) return false;
+    if ((!isPowerOfTwo(_width) || !isPowerOfTwo(_height)) && !hasFullNpot()) {
+        logError("Texture2D: no mipmaps for a %dx%d texture on this GL (powers of two only)", _width, _height);
+        return false;
+    }
     glBindTexture(GL_TEXTURE_2D, _name);
     glGenerateMipmap(GL_TEXTURE_2D);
     _hasMipmaps = true;
     if (_antiAlias) setAntiAliasTexParameters();
     else setAliasTexParameters();
+    return true;
 }
 
 } // namespace eng

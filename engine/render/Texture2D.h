@@ -11,8 +11,14 @@ namespace eng {
 class Image;
 
 // A GL texture, RGBA8888. Textures made from images hold premultiplied alpha.
+// Filtering defaults to linear; wrapping to clamp-to-edge.
 class Texture2D : public Ref {
 public:
+    // GL enums (GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE, ...).
+    struct TexParams {
+        unsigned minFilter, magFilter, wrapS, wrapT;
+    };
+
     Texture2D();
     ~Texture2D() override;
 
@@ -30,7 +36,12 @@ public:
 
     void setAntiAliasTexParameters(); // linear
     void setAliasTexParameters();     // nearest
-    void generateMipmap();
+    bool isAntiAlias() const { return _antiAlias; }
+    // A mipmap minifying filter on a texture without mipmaps falls back to its
+    // plain form (a GL texture would otherwise sample as black).
+    void setTexParameters(const TexParams& params);
+    // False, with a log line, where GL cannot build mipmaps for this size.
+    bool generateMipmap();
     bool hasMipmaps() const { return _hasMipmaps; }
 
     const std::string& getPath() const { return _path; }

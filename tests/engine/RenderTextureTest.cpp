@@ -1,0 +1,299 @@
+#include "tests/engine/PixelHelpers.h"
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace eng;
+
+namespace {
+
+class RenderTextureTest : public testenv::EngineTest {};
+
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kClear(0, 0, 0, 0);
+
+using pixels::readBack;
+
+TEST_F(RenderTextureTest, DrawsANodeWithOnlyItsOwnTransform)
+{
+    std::string red = pixels::writeSolidPng("rt_red.png", 10, 10, kRed);
+    // The same sprite transform, once deep in a moved and scaled tree on the stage, once in no scene.
+    for (bool onStage : {true, false}) {
+        SCOPED_TRACE(onStage ? "on stage" : "in no scene");
+        Sprite* sprite = Sprite::create(red);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setPosition(20, 30); // centre anchor
+        sprite->setScale(2);         // covers x 10..30, y 20..40
+        if (onStage) {
+            Scene* scene = Scene::create();
+            Node* parent = Node::create();
+            parent->setPosition(300, 400);
+            parent->setScale(3);
+            parent->setRotation(30);
+            parent->addChild(sprite);
+            scene->addChild(parent);
+            testenv::runScene(scene);
+        }
+        RenderTexture* rt = RenderTexture::create(64, 64);
+        ASSERT_NE(rt, nullptr);
+        rt->begin();
+        rt->drawNode(sprite);
+        rt->end();
+
+        pixels::Picture img = readBack(rt); // the texture is complete as soon as end() returned
+        EXPECT_EQ(img.getWidth(), 64);
+        EXPECT_EQ(img.getHeight(), 64);
+        EXPECT_EQ(pixels::at(img, 20, 30), kRed);
+        EXPECT_EQ(pixels::at(img, 11, 21), kRed);
+        EXPECT_EQ(pixels::at(img, 29, 39), kRed);
+        EXPECT_EQ(pixels::at(img, 8, 30), kClear);
+        EXPECT_EQ(pixels::at(img, 20, 42), kClear);
+        EXPECT_EQ(pixels::at(img, 32, 30), kClear);
+        EXPECT_EQ(pixels::at(img, 20, 18), kClear);
+    }
+}
+
+TEST_F(RenderTextureTest, BeginKeepsWhatIsThereAndClearReplacesIt)
+{
+    RenderTexture* rt = RenderTexture::create(32, 32, true);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(pixels::at(readBack(rt), 16, 16), kClear) << "a new render texture is transparent";
+
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    LayerColor* corner = LayerColor::create(kRed, 8, 8);
+    rt->begin();
+    rt->drawNode(corner);
+    rt->end();
+    pixels::Picture img = readBack(rt);
+    EXPECT_EQ(pixels::at(img, 2, 2), kRed);
+    EXPECT_EQ(pixels::at(img, 20, 20), Color4B(0, 0, 255, 255));
+
+    rt->clear(0, 0, 0, 0);
+    EXPECT_EQ(pixels::at(readBack(rt), 2, 2), kClear);
+}
+
+TEST_F(RenderTextureTest, SpriteShowsThePictureUprightThePlainTextureUpsideDown)
+{
+    RenderTexture* rt = RenderTexture::create(40, 40);
+    ASSERT_NE(rt, nullptr);
+    LayerColor* topHalf = LayerColor::create(kRed, 40, 20);
+    topHalf->setPosition(0, 20);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->drawNode(topHalf);
+    rt->end();
+
+    Scene* scene = Scene::create();
+    Sprite* upright = Sprite::createWithSpriteFrame(rt->getSprite()->getSpriteFrame());
+    upright->setFlippedY(rt->getSprite()->isFlippedY());
+    upright->setPosition(100, 100);
+    Sprite* plain = Sprite::createWithTexture(rt->getTexture());
+    plain->setPosition(200, 100);
+    rt->setPosition(300, 100); // the render texture itself on the stage
+    scene->addChild(upright);
+    scene->addChild(plain);
+    scene->addChild(rt);
+    testenv::runScene(scene);
+
+    pixels::Picture frame = pixels::frame();
+    for (int x : {100, 300}) {
+        EXPECT_EQ(pixels::at(frame, x, 110), kRed) << x;
+        EXPECT_EQ(pixels::at(frame, x, 90), Color4B(0, 0, 255, 255)) << x;
+    }
+    EXPECT_EQ(pixels::at(frame, 200, 110), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixels::at(frame, 200, 90), kRed);
+}
+
+TEST_F(RenderTextureTest, TextureOutlivesItsRenderTexture)
+{
+    auto* rt = new RenderTexture();
+    ASSERT_TRUE(rt->initWithSize(16, 16, true));
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    // A skin keeps the frame, a sprite the texture; neither keeps the render texture.
+    SpriteFrame* frame = rt->getSprite()->getSpriteFrame();
+    frame->retain();
+    Sprite* shown = Sprite::createWithTexture(rt->getTexture());
+    long before = Ref::liveObjects();
+    rt->release();
+    EXPECT_LT(Ref::liveObjects(), before) << "the render texture itself is gone";
+
+    Scene* scene = Scene::create();
+    shown->setPosition(50, 50);
+    Sprite* skin = Sprite::createWithSpriteFrame(frame);
+    skin->setPosition(100, 50);
+    scene->addChild(shown);
+    scene->addChild(skin);
+    frame->release();
+    testenv::runScene(scene);
+    testenv::frame();
+    pixels::Picture img = pixels::frame();
+    EXPECT_EQ(pixels::at(img, 50, 50), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(pixels::at(img, 100, 50), Color4B(0, 255, 0, 255));
+}
+
+// Captures its content into a render texture while the frame is being built,
+// then shows that texture in the same frame.
+class CapturingNode : public Node {
+public:
+    enum class When { Visit, Execution };
+    static CapturingNode* create(When when, Node* content)
+    {
+        auto* n = createWith<CapturingNode>();
+        n->_when = when;
+        n->_content = content;
+        content->retain();
+        n->_rt = RenderTexture::create(20, 20, true);
+        n->_rt->retain();
+        n->_rt->setPosition(10, 10);
+        return n;
+    }
+    ~CapturingNode() override
+    {
+        safeRelease(_content);
+        safeRelease(_rt);
+    }
+    void visit(Renderer& renderer, const AffineTransform& parentTransform, uint32_t flags) override
+    {
+        if (_when == When::Visit) {
+            capture();
+        } else {
+            renderer.addCustom(_globalZOrder, [this] { capture(); });
+        }
+        _rt->visit(renderer, parentTransform * getNodeToParentTransform(), flags);
+    }
+    void capture()
+    {
+        _rt->beginWithClear(0, 0, 0, 0);
+        _rt->drawNode(_content);
+        _rt->end();
+        ++captures;
+    }
+    int captures = 0;
+
+private:
+    When _when = When::Visit;
+    Node* _content = nullptr;
+    RenderTexture* _rt = nullptr;
+};
+
+TEST_F(RenderTextureTest, CapturesWhileAFrameIsBeingBuilt)
+{
+    for (auto when : {CapturingNode::When::Visit, CapturingNode::When::Execution}) {
+        SCOPED_TRACE(when == CapturingNode::When::Visit ? "during the visit" : "during the drawing");
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        LayerColor* green = LayerColor::create(Color4B(0, 255, 0, 255), 20, 20);
+        auto* capturing = CapturingNode::create(when, green);
+        capturing->setPosition(100, 100);
+        scene->addChild(capturing);
+        LayerColor* after = LayerColor::create(kRed, 10, 10);
+        after->setPosition(200, 200);
+        scene->addChild(after);
+        testenv::runScene(scene);
+
+        EXPECT_GE(capturing->captures, 1);
+        pixels::Picture frame = pixels::frame();
+        EXPECT_EQ(pixels::at(frame, 105, 105), Color4B(0, 255, 0, 255)) << "the capture shows in its own frame";
+        EXPECT_EQ(pixels::at(frame, 50, 50), Color4B(0, 0, 255, 255)) << "what came before is intact";
+        EXPECT_EQ(pixels::at(frame, 205, 205), kRed) << "what came after is intact";
+    }
+}
+
+TEST_F(RenderTextureTest, RenderTexturesNest)
+{
+    RenderTexture* outer = RenderTexture::create(30, 30);
+    RenderTexture* inner = RenderTexture::create(10, 10);
+    outer->beginWithClear(0, 0, 1, 1);
+    inner->beginWithClear(0, 1, 0, 1);
+    inner->end();
+    inner->setPosition(15, 15);
+    outer->drawNode(inner);
+    outer->end();
+    pixels::Picture img = readBack(outer);
+    EXPECT_EQ(pixels::at(img, 15, 15), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(pixels::at(img, 2, 2), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixels::at(img, 25, 25), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(RenderTextureTest, ReadBackIsUprightWithStraightAlpha)
+{
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    rt->begin();
+    rt->drawNode(LayerColor::create(Color4B(255, 0, 0, 128), 8, 4)); // bottom half
+    rt->end();
+    Image* img = rt->newImage();
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(img->isPremultipliedAlpha());
+    const uint8_t* top = img->getData();
+    const uint8_t* bottom = img->getData() + 7 * 8 * 4;
+    EXPECT_EQ(Color4B(top[0], top[1], top[2], top[3]), kClear);
+    EXPECT_PIXEL_NEAR(Color4B(bottom[0], bottom[1], bottom[2], bottom[3]), Color4B(255, 0, 0, 128), 2);
+    img->release();
+}
+
+TEST_F(RenderTextureTest, SavesJpegWithoutAlphaAndPngWithIt)
+{
+    RenderTexture* rt = RenderTexture::create(30, 20);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(LayerColor::create(Color4B(255, 0, 0, 128), 15, 20));
+    rt->end();
+
+    ASSERT_TRUE(rt->saveToFile("capture.jpg")); // relative: the writable folder
+    std::string jpg = FileUtils::getInstance()->getWritablePath() + "/capture.jpg";
+    ASSERT_TRUE(std::filesystem::exists(jpg));
+    FILE* f = std::fopen(jpg.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    ASSERT_EQ(jpeg_read_header(&cinfo, TRUE), JPEG_HEADER_OK);
+    EXPECT_EQ(cinfo.image_width, 30u);
+    EXPECT_EQ(cinfo.image_height, 20u);
+    EXPECT_EQ(cinfo.num_components, 3) << "no alpha channel";
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    Image decoded;
+    ASSERT_TRUE(decoded.initWithImageFile(jpg));
+    // Without alpha, half-transparent red stands on black.
+    EXPECT_PIXEL_NEAR(pixels::at(decoded, 5, 10), Color4B(128, 0, 0, 255), 8);
+
+    std::string png = testenv::scratchDir() + "/capture.png";
+    ASSERT_TRUE(rt->saveToFile(png));
+    Image again;
+    ASSERT_TRUE(again.initWithImageFile(png));
+    EXPECT_TRUE(again.hasAlpha());
+    EXPECT_PIXEL_NEAR(pixels::at(again, 5, 10), Color4B(255, 0, 0, 128), 2);
+    EXPECT_EQ(pixels::at(again, 25, 10), kClear);
+}
+
+TEST_F(RenderTextureTest, BadSizesGiveNullWithALogLine)
+{
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{0, 10}, Case{10, 0}, Case{-4, 4}, Case{100000, 16}}) {
+        LogCapture logs;
+        EXPECT_EQ(RenderTexture::create(c.w, c.h, true), nullptr) << c.w << "x" << c.h;
+        EXPECT_TRUE(logs.contains("RenderTexture")) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(RenderTextureTest, MisusedBeginAndEndAreLoggedAndHarmless)
+{
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    LogCapture logs;
+    rt->end();
+    EXPECT_TRUE(logs.contains("begin() was not called"));
+    rt->begin();
+    rt->begin();
+    EXPECT_TRUE(logs.contains("already drawing"));
+    rt->end();
+    EXPECT_FALSE(Director::getInstance()->getRenderer()->isInGroup());
+}
+
+} // namespace
