@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace eng {
@@ -32,15 +33,27 @@ bool Image::initWithImageFile(const std::string& path)
 
 bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog)
 {
-    bool ok = false;
-    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) ok = decodePNG(data, size);
-    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) ok = decodeJPEG(data, size);
-    if (!ok) {
+    Decoded d;
+    if (!decode(data, size, d)) {
         logError("Image: cannot decode '%s' (not a valid PNG or JPEG)", nameForLog.c_str());
         _pixels.clear();
         _width = _height = 0;
+        return false;
     }
-    return ok;
+    std::string path = _filePath;
+    return initWithDecoded(std::move(d), path);
+}
+
+bool Image::initWithDecoded(Decoded&& d, const std::string& filePath)
+{
+    if (d.width <= 0 || d.height <= 0 || d.pixels.size() != static_cast<size_t>(d.width) * d.height * 4) return false;
+    _pixels = std::move(d.pixels);
+    _width = d.width;
+    _height = d.height;
+    _hasAlpha = d.hasAlpha;
+    _premultiplied = false;
+    _filePath = filePath;
+    return true;
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied)
@@ -85,9 +98,12 @@ void pngWrite(png_structp png, png_bytep data, png_size_t len)
 
 void pngFlush(png_structp) {}
 
+constexpr unsigned kMaxSide = 16384;
+
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    bool truncated;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -98,9 +114,17 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegSilence(j_common_ptr) {}
 
+void jpegWarning(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+}
+
 } // namespace
 
-bool Image::decodePNG(const uint8_t* data, size_t size)
+namespace {
+
+bool decodePNG(const uint8_t* data, size_t size, Image::Decoded& out)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarn);
     if (!png) return false;
@@ -120,7 +144,7 @@ bool Image::decodePNG(const uint8_t* data, size_t size)
         png_uint_32 h = png_get_image_height(png, info);
         int colorType = png_get_color_type(png, info);
         int depth = png_get_bit_depth(png, info);
-        if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "bad size");
+        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) png_error(png, "bad size");
         bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
         if (depth == 16) png_set_strip_16(png);
         if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -130,28 +154,32 @@ bool Image::decodePNG(const uint8_t* data, size_t size)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
-        _width = static_cast<int>(w);
-        _height = static_cast<int>(h);
-        _pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+        out.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
         rows.resize(h);
-        for (png_uint_32 y = 0; y < h; ++y) rows[y] = _pixels.data() + static_cast<size_t>(y) * w * 4;
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.pixels.data() + static_cast<size_t>(y) * w * 4;
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);
-        _hasAlpha = alpha;
-        _premultiplied = false;
+        out.hasAlpha = alpha;
         ok = true;
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return ok;
 }
 
-bool Image::decodeJPEG(const uint8_t* data, size_t size)
+bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
 {
     jpeg_decompress_struct cinfo;
     JpegError err;
+    // Declared before setjmp so a jump out of libjpeg still frees them.
+    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> px;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
+    err.mgr.emit_message = jpegWarning;
+    err.truncated = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -159,12 +187,17 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
+        cinfo.image_height > kMaxSide) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * 3);
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    while (cinfo.output_scanline < cinfo.output_height) {
+    rgb.resize(static_cast<size_t>(w) * 3);
+    px.resize(static_cast<size_t>(w) * h * 4);
+    while (cinfo.output_scanline < cinfo.output_height && !err.truncated) {
         int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW row = rgb.data();
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -176,14 +209,28 @@ bool Image::decodeJPEG(const uint8_t* data, size_t size)
             dst[x * 4 + 3] = 255;
         }
     }
+    if (err.truncated) {
+        // libjpeg would pad a cut-off file with grey; it is a broken file, not a picture.
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    _pixels.swap(px);
-    _width = w;
-    _height = h;
-    _hasAlpha = false;
-    _premultiplied = false;
+    out.pixels.swap(px);
+    out.width = w;
+    out.height = h;
+    out.hasAlpha = false;
     return true;
+}
+
+} // namespace
+
+bool Image::decode(const uint8_t* data, size_t size, Decoded& out)
+{
+    if (!data) return false;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePNG(data, size, out);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJPEG(data, size, out);
+    return false;
 }
 
 bool Image::encodePNG(std::vector<uint8_t>& out, bool withAlpha) const

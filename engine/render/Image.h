@@ -11,12 +11,22 @@ namespace eng {
 // Decoded pixels, RGBA8, straight alpha, first row at the top.
 class Image : public Ref {
 public:
+    // Pixels decoded off the main thread (a plain value: no reference counting there).
+    struct Decoded {
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        bool hasAlpha = true;
+    };
+
     Image() = default;
     static Image* create() { auto* i = new Image(); i->autorelease(); return i; }
 
     // Loads through the search paths; a missing or corrupt file logs its name and returns false.
     bool initWithImageFile(const std::string& path);
     bool initWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog = "<memory>");
+    // PNG or JPEG bytes to pixels; safe on any thread, logs nothing.
+    static bool decode(const uint8_t* data, size_t size, Decoded& out);
+    bool initWithDecoded(Decoded&& decoded, const std::string& filePath = "");
     bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
 
     // PNG keeps alpha; JPEG (by extension ".jpg"/".jpeg") is written without it.
@@ -39,9 +49,6 @@ public:
     void flipVertical();
 
 private:
-    bool decodePNG(const uint8_t* data, size_t size);
-    bool decodeJPEG(const uint8_t* data, size_t size);
-
     std::vector<uint8_t> _pixels;
     int _width = 0, _height = 0;
     bool _hasAlpha = true;

@@ -8,18 +8,40 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <memory>
-#include <thread>
-#include <vector>
+#include <utility>
 
 namespace eng {
 
 TextureCache::TextureCache() = default;
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+TextureCache::~TextureCache()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
+        _jobs.clear();
+    }
+    _wake.notify_all();
+    if (_worker.joinable()) _worker.join();
+    removeAllTextures();
+}
 
 std::string TextureCache::keyFor(const std::string& path) const
 {
     return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+Texture2D* TextureCache::makeTexture(Image* image, const std::string& key)
+{
+    auto* tex = new Texture2D();
+    if (!tex->initWithImage(image)) {
+        logError("TextureCache: cannot make a texture of '%s'", key.c_str());
+        tex->release();
+        return nullptr;
+    }
+    tex->setPath(key);
+    _textures[key] = tex;
+    return tex;
 }
 
 Texture2D* TextureCache::addImage(const std::string& path)
@@ -33,15 +55,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (it != _textures.end()) return it->second;
     Image image;
     if (!image.initWithImageFile(key)) return nullptr;
-    auto* tex = new Texture2D();
-    if (!tex->initWithImage(&image)) {
-        logError("TextureCache: cannot make a texture of '%s'", key.c_str());
-        tex->release();
-        return nullptr;
-    }
-    tex->setPath(key);
-    _textures[key] = tex;
-    return tex;
+    return makeTexture(&image, key);
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
@@ -49,61 +63,110 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
     if (!image) return nullptr;
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
-    auto* tex = new Texture2D();
-    if (!tex->initWithImage(image)) {
-        tex->release();
-        return nullptr;
-    }
-    tex->setPath(key);
-    _textures[key] = tex;
-    return tex;
+    return makeTexture(image, key);
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback)
 {
-    std::string key = keyFor(path);
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (!key.empty() && _textures.count(key)) {
-        Texture2D* tex = _textures[key];
-        scheduler->performFunctionInMainThread([callback, tex] { if (callback) callback(tex); });
+    std::string key = keyFor(path);
+    if (key.empty()) {
+        logError("TextureCache: file not found '%s'", path.c_str());
+        scheduler->performFunctionInMainThread([callback] { if (callback) callback(nullptr); });
         return;
     }
-    ++_pendingAsync;
-    std::vector<uint8_t> bytes;
-    bool found = !key.empty() && FileUtils::getInstance()->readFile(key, bytes);
-    // Decoding is the slow part and needs no GL; upload happens on the main thread.
-    std::thread([this, scheduler, key, path, callback, found, bytes = std::move(bytes)]() mutable {
-        auto image = std::make_shared<Image>();
-        bool ok = found && image->initWithImageData(bytes.data(), bytes.size(), key);
-        scheduler->performFunctionInMainThread([this, image, ok, key, path, callback] {
-            --_pendingAsync;
-            Texture2D* tex = nullptr;
-            if (!ok) {
-                logError("TextureCache: async load failed for '%s'", path.c_str());
-            } else if (_textures.count(key)) {
-                tex = _textures[key];
-            } else {
-                tex = new Texture2D();
-                if (tex->initWithImage(image.get())) {
-                    tex->setPath(key);
-                    _textures[key] = tex;
-                } else {
-                    tex->release();
-                    tex = nullptr;
-                }
+    if (_textures.count(key)) {
+        // Loaded already: answer in the next frame as a decode would.
+        scheduler->performFunctionInMainThread([this, key, callback] {
+            auto it = _textures.find(key);
+            if (it == _textures.end()) {
+                addImageAsync(key, callback); // dropped meanwhile: load again
+                return;
             }
-            if (callback) callback(tex);
+            if (callback) callback(it->second);
         });
-    }).detach();
+        return;
+    }
+    auto& waiting = _waiting[key];
+    waiting.push_back(callback);
+    if (waiting.size() > 1) return; // on its way already
+
+    Job job;
+    job.key = key;
+    if (!FileUtils::getInstance()->readFile(key, job.bytes)) job.bytes.clear();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _jobs.push_back(std::move(job));
+        if (!_worker.joinable()) {
+            _quit = false;
+            _worker = std::thread([this] { workerLoop(); });
+        }
+    }
+    _wake.notify_one();
+}
+
+void TextureCache::workerLoop()
+{
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _quit || !_jobs.empty(); });
+            if (_jobs.empty()) return; // quitting
+            job = std::move(_jobs.front());
+            _jobs.pop_front();
+            _busy = true;
+        }
+        // Decoding is the slow part and needs no GL; the upload waits for the main thread.
+        auto decoded = std::make_shared<Image::Decoded>();
+        bool ok = !job.bytes.empty() && Image::decode(job.bytes.data(), job.bytes.size(), *decoded);
+        if (!ok) decoded.reset();
+        std::string key = std::move(job.key);
+        scheduler->performFunctionInMainThread([this, key, decoded] { finishAsync(key, decoded.get()); });
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _busy = false;
+        }
+        _idle.notify_all();
+    }
+}
+
+void TextureCache::finishAsync(const std::string& key, Image::Decoded* decoded)
+{
+    std::vector<std::function<void(Texture2D*)>> callbacks;
+    auto w = _waiting.find(key);
+    if (w != _waiting.end()) {
+        callbacks.swap(w->second);
+        _waiting.erase(w);
+    }
+    Texture2D* tex = nullptr;
+    Image image;
+    if (!decoded || !image.initWithDecoded(std::move(*decoded), key)) {
+        logError("TextureCache: cannot load '%s' (unreadable, or not a valid PNG or JPEG)", key.c_str());
+    } else {
+        auto it = _textures.find(key);
+        tex = it != _textures.end() ? it->second : makeTexture(&image, key);
+    }
+    for (auto& cb : callbacks)
+        if (cb) cb(tex);
+}
+
+void TextureCache::waitForAsyncDecodes()
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    _idle.wait(lock, [this] { return _jobs.empty() && !_busy; });
 }
 
 void TextureCache::waitForQuit()
 {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    for (int i = 0; i < 2000 && _pendingAsync > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        scheduler->update(0);
+    waitForAsyncDecodes();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
     }
+    _wake.notify_all();
+    if (_worker.joinable()) _worker.join();
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const

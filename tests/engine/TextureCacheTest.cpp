@@ -1,0 +1,181 @@
+#include "tests/engine/PixelHelpers.h"
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+class TextureCacheTest : public testenv::EngineTest {
+protected:
+    TextureCache* cache() { return Director::getInstance()->getTextureCache(); }
+};
+
+std::string writeBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    std::string path = testenv::scratchDir() + "/" + name;
+    EXPECT_TRUE(FileUtils::getInstance()->writeFileAtomically(path, bytes));
+    return path;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(FileUtils::getInstance()->readFile(path, out));
+    return out;
+}
+
+TEST_F(TextureCacheTest, AsyncLoadCompletesOnTheMainThreadInALaterFrame)
+{
+    std::string file = pixels::writeSolidPng("async.png", 16, 8, Color4B(0, 0, 255, 255));
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<Texture2D*> got;
+    bool onMain = true;
+    auto cb = [&](Texture2D* t) {
+        got.push_back(t);
+        onMain = onMain && std::this_thread::get_id() == mainThread;
+    };
+    cache()->addImageAsync(file, cb);
+    cache()->addImageAsync(file, cb); // the same file while the first is on its way
+    cache()->waitForAsyncDecodes();
+    EXPECT_TRUE(got.empty()) << "nothing is delivered outside a frame";
+    testenv::frame();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(onMain);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]) << "one decoding, one texture";
+    EXPECT_EQ(got[0]->getPixelsWide(), 16);
+    EXPECT_EQ(cache()->addImage(file), got[0]) << "the cache holds it";
+    EXPECT_EQ(cache()->getPendingAsyncCount(), 0u);
+
+    // Already loaded: still answered in a later frame.
+    got.clear();
+    cache()->addImageAsync(file, cb);
+    EXPECT_TRUE(got.empty());
+    testenv::frame();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], cache()->addImage(file));
+
+    // The texture draws.
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::createWithTexture(got[0]);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    testenv::runScene(scene);
+    EXPECT_EQ(pixels::at(pixels::frame(), 50, 50), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(TextureCacheTest, BrokenFilesGiveNullAndALogLineNamingThem)
+{
+    std::string png = pixels::writeSolidPng("whole.png", 32, 32, Color4B(255, 0, 0, 255));
+    std::vector<uint8_t> pngBytes = fileBytes(png);
+    // Noise, so most of the JPEG is scan data and a cut lands inside it.
+    std::string noisy = pixels::writePng("noise.png", 64, 64, [](int x, int y) {
+        auto v = static_cast<uint8_t>((x * 7919 + y * 104729) % 251);
+        return Color4B(v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(v * 3), 255);
+    });
+    Image noise;
+    ASSERT_TRUE(noise.initWithImageFile(noisy));
+    ASSERT_TRUE(noise.saveToFile(testenv::scratchDir() + "/whole.jpg"));
+    std::vector<uint8_t> jpgBytes = fileBytes(testenv::scratchDir() + "/whole.jpg");
+    ASSERT_GT(jpgBytes.size(), 2000u);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty.png", {}},
+        {"text.png", {'h', 'e', 'l', 'l', 'o'}},
+        {"cut.png", std::vector<uint8_t>(pngBytes.begin(), pngBytes.begin() + static_cast<long>(pngBytes.size() / 2))},
+        {"header_only.png", std::vector<uint8_t>(pngBytes.begin(), pngBytes.begin() + 8)},
+        {"cut.jpg", std::vector<uint8_t>(jpgBytes.begin(), jpgBytes.begin() + static_cast<long>(jpgBytes.size() * 3 / 4))},
+        {"header_only.jpg", std::vector<uint8_t>(jpgBytes.begin(), jpgBytes.begin() + 3)},
+    };
+    // A PNG header claiming a picture of 100000 x 100000.
+    std::vector<uint8_t> huge(pngBytes.begin(), pngBytes.begin() + 33);
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;
+    huge[20] = 0x00, huge[21] = 0x01, huge[22] = 0x86, huge[23] = 0xA0;
+    cases.push_back({"huge.png", huge});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = writeBytes(c.name, c.bytes);
+        LogCapture logs;
+        EXPECT_EQ(cache()->addImage(path), nullptr);
+        EXPECT_EQ(Sprite::create(path), nullptr);
+        EXPECT_TRUE(logs.contains(c.name));
+
+        logs.clear();
+        bool called = false;
+        Texture2D* got = reinterpret_cast<Texture2D*>(1);
+        cache()->addImageAsync(path, [&](Texture2D* t) {
+            called = true;
+            got = t;
+        });
+        cache()->waitForAsyncDecodes();
+        testenv::frame();
+        EXPECT_TRUE(called);
+        EXPECT_EQ(got, nullptr);
+        EXPECT_TRUE(logs.contains(c.name));
+    }
+
+    LogCapture logs;
+    bool called = false;
+    cache()->addImageAsync("no/such/picture.png", [&](Texture2D* t) { called = t == nullptr; });
+    EXPECT_TRUE(logs.contains("no/such/picture.png"));
+    testenv::frame();
+    EXPECT_TRUE(called);
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DroppingUnusedTexturesKeepsWhatIsOnScreen)
+{
+    std::string shownFile = pixels::writeSolidPng("shown.png", 16, 16, Color4B(0, 255, 0, 255));
+    std::string goneFile = pixels::writeSolidPng("gone.png", 32, 32, Color4B(255, 0, 0, 255));
+    Scene* scene = Scene::create();
+    Sprite* shown = Sprite::create(shownFile);
+    shown->setPosition(50, 50);
+    scene->addChild(shown);
+    Sprite* gone = Sprite::create(goneFile);
+    scene->addChild(gone);
+    testenv::runScene(scene);
+    EXPECT_EQ(cache()->getTextureCount(), 2u);
+    EXPECT_EQ(cache()->getTotalBytes(), static_cast<size_t>(16 * 16 * 4 + 32 * 32 * 4));
+
+    gone->removeFromParent();
+    testenv::frame(); // the removed sprite is freed with the frame's pool
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->getTextureCount(), 1u);
+    EXPECT_EQ(cache()->getTotalBytes(), static_cast<size_t>(16 * 16 * 4));
+    EXPECT_NE(cache()->getTextureForKey(shownFile), nullptr);
+    EXPECT_EQ(cache()->getTextureForKey(goneFile), nullptr);
+    testenv::frame();
+    EXPECT_EQ(pixels::at(pixels::frame(), 50, 50), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(TextureCacheTest, DroppingAllTexturesNeverFreesOneThatIsStillDrawn)
+{
+    std::string file = pixels::writeSolidPng("kept.png", 16, 16, Color4B(0, 255, 0, 255));
+    Scene* scene = Scene::create();
+    Sprite* shown = Sprite::create(file);
+    shown->setPosition(50, 50);
+    scene->addChild(shown);
+    SpriteFrame* skin = SpriteFrame::create(file); // a bone skin holds a frame
+    skin->retain();
+    testenv::runScene(scene);
+    long textures = Texture2D::liveTextures();
+
+    cache()->removeAllTextures();
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
+    EXPECT_EQ(cache()->getTotalBytes(), 0u);
+    EXPECT_EQ(Texture2D::liveTextures(), textures) << "the sprite and the skin still hold it";
+    testenv::frame();
+    EXPECT_EQ(pixels::at(pixels::frame(), 50, 50), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(skin->getTexture()->getPixelsWide(), 16);
+    skin->release();
+}
+
+} // namespace
