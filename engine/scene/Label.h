@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -12,7 +13,12 @@ enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 // A line or block of text drawn with FreeType. Its content size is the size of
-// the rendered text (or the dimensions, when set).
+// the rendered text (or the dimensions, when set), right as soon as a setter
+// returns: the text is laid out at once, and drawn into its texture when it is
+// first shown. Lines break at "\n" and, with a width set, between words (a word
+// longer than the width breaks where it must). Sizes are in points, one point a
+// pixel. A font file is found through the search paths; one that is missing or
+// broken gives a log line and the default font (DejaVu Sans) instead.
 class Label : public Node {
 public:
     static Label* create();
@@ -37,6 +43,14 @@ public:
     Size getDimensions() const { return _dimensions; }
     void enableOutline(const Color4B& color, int size);
     void disableEffect();
+    int getOutlineSize() const { return _outlineSize; }
+
+    // Lines after wrapping (0 for an empty text).
+    int getStringNumLines() const { return static_cast<int>(_lines.size()); }
+    // The font file in use: the one asked for, or the default when it did not load.
+    const std::string& getUsedFontFile() const { return _usedFont; }
+    // The text's picture (premultiplied); null for an empty text or without GL.
+    Texture2D* getTexture();
 
     void setBlendFunc(const BlendFunc& b) override { _blendFunc = b; }
     BlendFunc getBlendFunc() const override { return _blendFunc; }
@@ -48,6 +62,17 @@ public:
     Label();
 
 protected:
+    struct Glyph {
+        unsigned index; // in the font
+        float x;        // pen position on its line
+    };
+    struct Line {
+        std::vector<Glyph> glyphs;
+        float width = 0;
+    };
+
+    // Lays the text out and sets the content size.
+    void relayout();
     // Re-rasterises the text into _texture when something changed.
     void updateTexture();
 
@@ -63,6 +88,12 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
     bool _dirty = true;
+
+    std::vector<Line> _lines;
+    std::string _usedFont;
+    void* _face = nullptr; // the FreeType face of _usedFont, owned by the font cache
+    int _pixelSize = 0;
+    float _ascender = 0, _lineHeight = 0, _textHeight = 0;
 };
 
 } // namespace eng
