@@ -22,7 +22,7 @@ enum class TextVAlignment { TOP, CENTER, BOTTOM };
 class Label : public Node {
 public:
     static Label* create();
-    // fontFile "" means the bundled default font.
+    // fontFile "" means the default font.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize);
 

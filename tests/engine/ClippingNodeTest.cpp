@@ -204,8 +204,10 @@ TEST_F(ClippingNodeTest, AStencilOutsideTheTreeLivesWithTheClip)
     stencil->schedule([&ticks](float) { ++ticks; }, "tick");
     testenv::tick(0.1);
     EXPECT_GT(ticks, 0) << "its timers run";
+    clip->retain();
     clip->removeFromParent();
     EXPECT_FALSE(stencil->isRunning());
+    clip->release();
 
     // A stencil that is also a child lives through its parent only.
     Sprite* shown = Sprite::create(stencilPicture());
@@ -214,8 +216,10 @@ TEST_F(ClippingNodeTest, AStencilOutsideTheTreeLivesWithTheClip)
     clip2->setStencil(shown);
     scene->addChild(clip2);
     EXPECT_TRUE(shown->isRunning());
+    clip2->retain();
     clip2->removeFromParent();
     EXPECT_FALSE(shown->isRunning());
+    clip2->release();
 }
 
 } // namespace

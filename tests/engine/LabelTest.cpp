@@ -154,8 +154,9 @@ TEST_F(LabelTest, OutlineWidensTheTextAndShowsItsColour)
     Label* plain = Label::createWithTTF("O", "", 40);
     Label* outlined = Label::createWithTTF("O", "", 40);
     outlined->enableOutline(Color4B(0, 0, 255, 255), 3);
-    EXPECT_EQ(outlined->getContentSize().width, plain->getContentSize().width + 6);
-    EXPECT_EQ(outlined->getContentSize().height, plain->getContentSize().height + 6);
+    Size plainSize = plain->getContentSize(); // plain is gone with the next frame
+    EXPECT_EQ(outlined->getContentSize().width, plainSize.width + 6);
+    EXPECT_EQ(outlined->getContentSize().height, plainSize.height + 6);
 
     outlined->setTextColor(Color4B(255, 0, 0, 255));
     pixels::Picture frame = show(outlined);
@@ -167,7 +168,7 @@ TEST_F(LabelTest, OutlineWidensTheTextAndShowsItsColour)
     EXPECT_GT(blue.right, red.right);
 
     outlined->disableEffect();
-    EXPECT_EQ(outlined->getContentSize(), plain->getContentSize());
+    EXPECT_EQ(outlined->getContentSize(), plainSize);
 }
 
 TEST_F(LabelTest, AFontFileComesThroughTheSearchPathsOrFallsBackWithALogLine)
