@@ -1,0 +1,20 @@
+// The sprite cases and the speed each must reach against its reference path.
+#pragma once
+
+namespace bench {
+
+enum class Reference { SDL, SingleDraw };
+
+struct SpriteCase {
+    int size;  // sprite side in pixels
+    int count; // sprites per frame
+    Reference reference;
+    double minRatio; // our sprites per second over the reference's
+};
+
+inline constexpr SpriteCase kSpriteCases[] = {
+    {4, 10000, Reference::SDL, 2.0},         // bound by the work per draw, like particles
+    {32, 10000, Reference::SingleDraw, 0.9}, // bound by fill
+};
+
+} // namespace bench
