@@ -1,5 +1,6 @@
 // The benchmark program: Google Benchmark's console output, then the sprite
-// paths side by side (medians when run with repetitions) against their targets.
+// paths side by side against their targets, from the interleaved benchmark's
+// counters (their medians when run with repetitions).
 #include "bench/SpriteTargets.h"
 
 #include <benchmark/benchmark.h>
@@ -18,17 +19,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred || run.run_name.function_name != "BM_SpritesInterleaved") continue;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
-            auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end()) continue;
-            std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            Entry& e = _rates[key];
+            Entry& e = _cases[run.run_name.args];
             // A median replaces the single repetitions it sums up.
             if (median || !e.median) {
-                e.value = it->second.value;
                 e.median = median;
+                for (const auto& kv : run.counters) e.counters[kv.first] = kv.second.value;
             }
         }
     }
@@ -36,56 +34,47 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        bool any = false;
-        for (const bench::SpriteCase& c : bench::kSpriteCases)
-            if (rate("BM_SpritesEngine", c) > 0) any = true;
-        if (!any) return;
+        if (_cases.empty()) return;
+        bool medians = true;
+        for (const auto& kv : _cases) medians = medians && kv.second.median;
         std::FILE* out = stdout;
         std::fflush(out);
-        std::fprintf(out, "\nSprites per second%s\n", anyMedian() ? " (medians)" : " (single runs; use --benchmark_repetitions)");
-        std::fprintf(out, "%-8s %7s %12s %12s %12s %12s %14s  %s\n", "sprite", "count", "engine", "SDL2", "single-draw",
-                     "engine/SDL2", "engine/single", "target");
+        std::fprintf(out, "\nSprites per second, the three paths interleaved frame by frame%s\n",
+                     medians ? " (medians)" : " (one run each; add --benchmark_repetitions=N for medians)");
+        std::fprintf(out, "%-7s %6s %9s %9s %12s %12s %14s  %s\n", "sprite", "count", "engine", "SDL2",
+                     "single-draw", "engine/SDL2", "engine/single", "target");
         for (const bench::SpriteCase& c : bench::kSpriteCases) {
-            double ours = rate("BM_SpritesEngine", c), sdl = rate("BM_SpritesSDL", c),
-                   single = rate("BM_SpritesSingleDraw", c);
-            double ref = c.reference == bench::Reference::SDL ? sdl : single;
-            std::string target = std::string("engine/") + (c.reference == bench::Reference::SDL ? "SDL2" : "single") +
-                                 " >= " + number(c.minRatio, "%.2f");
-            if (ours > 0 && ref > 0) target += ours / ref >= c.minRatio ? ": met" : ": MISSED";
+            auto it = _cases.find(std::to_string(c.size) + "/" + std::to_string(c.count));
+            if (it == _cases.end()) continue;
+            auto value = [&](const char* name) {
+                auto v = it->second.counters.find(name);
+                return v == it->second.counters.end() ? 0.0 : v->second;
+            };
+            bool vsSdl = c.reference == bench::Reference::SDL;
+            double ratio = value(vsSdl ? "engine/sdl2" : "engine/single");
+            std::string target = std::string("engine/") + (vsSdl ? "SDL2" : "single") + " >= " +
+                                 format("%.2f", c.minRatio) + (ratio >= c.minRatio ? ": met" : ": MISSED");
             std::string size = std::to_string(c.size) + "x" + std::to_string(c.size);
-            std::fprintf(out, "%-8s %7d %12s %12s %12s %12s %14s  %s\n", size.c_str(), c.count, millions(ours).c_str(),
-                         millions(sdl).c_str(), millions(single).c_str(), ratio(ours, sdl).c_str(),
-                         ratio(ours, single).c_str(), target.c_str());
+            std::fprintf(out, "%-7s %6d %8.2fM %8.2fM %11.2fM %12.2f %14.2f  %s\n", size.c_str(), c.count,
+                         value("engine") / 1e6, value("sdl2") / 1e6, value("single") / 1e6, value("engine/sdl2"),
+                         value("engine/single"), target.c_str());
         }
     }
 
 private:
     struct Entry {
-        double value = 0;
+        std::map<std::string, double> counters;
         bool median = false;
     };
 
-    double rate(const char* function, const bench::SpriteCase& c) const
-    {
-        auto it = _rates.find(std::string(function) + "/" + std::to_string(c.size) + "/" + std::to_string(c.count));
-        return it == _rates.end() ? 0 : it->second.value;
-    }
-    bool anyMedian() const
-    {
-        for (const auto& kv : _rates)
-            if (kv.second.median) return true;
-        return false;
-    }
-    static std::string number(double v, const char* format)
+    static std::string format(const char* f, double v)
     {
         char buf[32];
-        std::snprintf(buf, sizeof buf, format, v);
+        std::snprintf(buf, sizeof buf, f, v);
         return buf;
     }
-    static std::string millions(double v) { return v > 0 ? number(v / 1e6, "%.2fM") : "-"; }
-    static std::string ratio(double a, double b) { return a > 0 && b > 0 ? number(a / b, "%.2f") : "-"; }
 
-    std::map<std::string, Entry> _rates;
+    std::map<std::string, Entry> _cases; // by "size/count"
 };
 
 // Another output format asked for on the command line keeps the library's own reporter.

@@ -16,7 +16,9 @@
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,44 +31,69 @@ using bench::kFrameWidth;
 // ---------------------------------------------------------------------------
 // Our renderer
 
+class EnginePath {
+public:
+    bool start(int size, int count)
+    {
+        if (!bench::useEngineContext()) return false;
+        _count = count;
+        eng::Director* d = eng::Director::getInstance();
+        eng::Texture2D* tex = bench::makeTexture(size);
+        _field = std::make_unique<bench::SpriteField>(count, size);
+        eng::Scene* scene = eng::Scene::create();
+        _sprites.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            eng::Sprite* s = eng::Sprite::createWithTexture(tex);
+            s->setPosition(_field->x(i), _field->y(i));
+            scene->addChild(s);
+            _sprites.push_back(s);
+        }
+        if (d->getRunningScene()) d->replaceScene(scene);
+        else d->runWithScene(scene);
+        d->mainLoop(0);
+        glFinish();
+        d->getRenderer()->resetStats();
+        return true;
+    }
+
+    bool activate() { return bench::useEngineContext(); }
+
+    void frame()
+    {
+        _field->step(kFrameDt);
+        for (int i = 0; i < _count; ++i) _sprites[static_cast<size_t>(i)]->setPosition(_field->x(i), _field->y(i));
+        bench::clock().advance(kFrameDt);
+        eng::Director::getInstance()->mainLoop(kFrameDt);
+        glFinish();
+    }
+
+    unsigned drawCalls() const { return eng::Director::getInstance()->getRenderer()->getDrawCalls(); }
+
+    void stop()
+    {
+        if (!activate()) return;
+        _sprites.clear();
+        eng::Director::getInstance()->purgeAll();
+    }
+
+private:
+    int _count = 0;
+    std::unique_ptr<bench::SpriteField> _field;
+    std::vector<eng::Sprite*> _sprites; // held by the running scene
+};
+
 void BM_SpritesEngine(benchmark::State& state)
 {
-    const int size = static_cast<int>(state.range(0));
-    const int count = static_cast<int>(state.range(1));
-    if (!bench::useEngineContext()) {
+    EnginePath path;
+    if (!path.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError("the engine's headless GL does not start");
         return;
     }
-    eng::Director* d = eng::Director::getInstance();
-    eng::Texture2D* tex = bench::makeTexture(size);
-    bench::SpriteField field(count, size);
-    eng::Scene* scene = eng::Scene::create();
-    std::vector<eng::Sprite*> sprites;
-    sprites.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        eng::Sprite* s = eng::Sprite::createWithTexture(tex);
-        s->setPosition(field.x(i), field.y(i));
-        scene->addChild(s);
-        sprites.push_back(s);
-    }
-    if (d->getRunningScene()) d->replaceScene(scene);
-    else d->runWithScene(scene);
-    d->mainLoop(0);
-    glFinish();
-
-    eng::Renderer* r = d->getRenderer();
-    r->resetStats();
-    for (auto _ : state) {
-        field.step(kFrameDt);
-        for (int i = 0; i < count; ++i) sprites[static_cast<size_t>(i)]->setPosition(field.x(i), field.y(i));
-        bench::clock().advance(kFrameDt);
-        d->mainLoop(kFrameDt);
-        glFinish();
-    }
+    for (auto _ : state) path.frame();
     auto frames = static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["draws_per_frame"] = frames > 0 ? r->getDrawCalls() / frames : 0;
-    d->purgeAll();
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+    state.counters["draws_per_frame"] = frames > 0 ? path.drawCalls() / frames : 0;
+    path.stop();
 }
 
 // ---------------------------------------------------------------------------
@@ -119,41 +146,62 @@ bool useSdlContext()
     return eglGetCurrentContext() == s.egl;
 }
 
-void BM_SpritesSDL(benchmark::State& state)
-{
-    const int size = static_cast<int>(state.range(0));
-    const int count = static_cast<int>(state.range(1));
-    if (!useSdlContext()) {
-        state.SkipWithError((std::string("SDL2's GL ES 2 renderer does not start: ") + SDL_GetError()).c_str());
-        return;
+class SdlPath {
+public:
+    bool start(int size, int count)
+    {
+        if (!useSdlContext()) return false;
+        _count = count;
+        SDL_Renderer* r = sdl().renderer;
+        _texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size, size);
+        if (!_texture) return false;
+        std::vector<uint8_t> px = bench::spritePixels(size);
+        SDL_UpdateTexture(_texture, nullptr, px.data(), size * 4);
+        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
+        _field = std::make_unique<bench::SpriteField>(count, size);
+        return true;
     }
-    SDL_Renderer* r = sdl().renderer;
-    SDL_Texture* tex =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size, size);
-    if (!tex) {
-        state.SkipWithError("SDL2 texture not created");
-        return;
-    }
-    std::vector<uint8_t> px = bench::spritePixels(size);
-    SDL_UpdateTexture(tex, nullptr, px.data(), size * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    bench::SpriteField field(count, size);
-    const float half = size * 0.5f, side = static_cast<float>(size);
 
-    for (auto _ : state) {
-        field.step(kFrameDt);
+    bool activate() { return useSdlContext(); }
+
+    void frame()
+    {
+        SDL_Renderer* r = sdl().renderer;
+        _field->step(kFrameDt);
+        const float side = static_cast<float>(_field->spriteSize()), half = side * 0.5f;
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < _count; ++i) {
             // SDL's y grows downwards.
-            SDL_FRect dst{field.x(i) - half, kFrameHeight - field.y(i) - half, side, side};
-            SDL_RenderCopyF(r, tex, nullptr, &dst);
+            SDL_FRect dst{_field->x(i) - half, kFrameHeight - _field->y(i) - half, side, side};
+            SDL_RenderCopyF(r, _texture, nullptr, &dst);
         }
         SDL_RenderPresent(r);
         glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * count);
-    SDL_DestroyTexture(tex);
+
+    void stop()
+    {
+        if (_texture && activate()) SDL_DestroyTexture(_texture);
+        _texture = nullptr;
+    }
+
+private:
+    int _count = 0;
+    SDL_Texture* _texture = nullptr;
+    std::unique_ptr<bench::SpriteField> _field;
+};
+
+void BM_SpritesSDL(benchmark::State& state)
+{
+    SdlPath path;
+    if (!path.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError((std::string("SDL2's GL ES 2 renderer does not start: ") + SDL_GetError()).c_str());
+        return;
+    }
+    for (auto _ : state) path.frame();
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+    path.stop();
 }
 
 // ---------------------------------------------------------------------------
@@ -294,60 +342,139 @@ bool useRawContext(RawGL*& out)
     return g.ok && eglMakeCurrent(g.display, EGL_NO_SURFACE, EGL_NO_SURFACE, g.context);
 }
 
-void BM_SpritesSingleDraw(benchmark::State& state)
-{
-    const int size = static_cast<int>(state.range(0));
-    const int count = static_cast<int>(state.range(1));
-    RawGL* g = nullptr;
-    if (!useRawContext(g) || count > kMaxRawQuads) {
-        state.SkipWithError("the single-draw loop's GL context does not start");
-        return;
+class SingleDrawPath {
+public:
+    bool start(int size, int count)
+    {
+        if (count > kMaxRawQuads || !activate()) return false;
+        _count = count;
+        std::vector<uint8_t> px = bench::spritePixels(size);
+        glGenTextures(1, &_texture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        _field = std::make_unique<bench::SpriteField>(count, size);
+        _vertices.resize(static_cast<size_t>(count) * 4);
+        return true;
     }
-    std::vector<uint8_t> px = bench::spritePixels(size);
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
 
-    bench::SpriteField field(count, size);
-    std::vector<eng::Vertex> vertices(static_cast<size_t>(count) * 4);
-    const float half = size * 0.5f;
-    for (auto _ : state) {
-        field.step(kFrameDt);
-        for (int i = 0; i < count; ++i) {
-            float x0 = field.x(i) - half, x1 = field.x(i) + half;
-            float y0 = field.y(i) - half, y1 = field.y(i) + half;
-            eng::Vertex* v = &vertices[static_cast<size_t>(i) * 4];
+    bool activate() { return useRawContext(_gl); }
+
+    void frame()
+    {
+        _field->step(kFrameDt);
+        const float half = _field->spriteSize() * 0.5f;
+        for (int i = 0; i < _count; ++i) {
+            float x0 = _field->x(i) - half, x1 = _field->x(i) + half;
+            float y0 = _field->y(i) - half, y1 = _field->y(i) + half;
+            eng::Vertex* v = &_vertices[static_cast<size_t>(i) * 4];
             v[0] = {x0, y0, 255, 255, 255, 255, 0, 1};
             v[1] = {x1, y0, 255, 255, 255, 255, 1, 1};
             v[2] = {x0, y1, 255, 255, 255, 255, 0, 0};
             v[3] = {x1, y1, 255, 255, 255, 255, 1, 0};
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _gl->fbo);
+        glBindTexture(GL_TEXTURE_2D, _texture);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(eng::Vertex)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(eng::Vertex)),
+                     _vertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, _count * 6, GL_UNSIGNED_SHORT, nullptr);
         glFinish();
     }
-    state.SetItemsProcessed(state.iterations() * count);
-    glDeleteTextures(1, &tex);
+
+    void stop()
+    {
+        if (_texture && activate()) glDeleteTextures(1, &_texture);
+        _texture = 0;
+    }
+
+private:
+    RawGL* _gl = nullptr;
+    int _count = 0;
+    GLuint _texture = 0;
+    std::unique_ptr<bench::SpriteField> _field;
+    std::vector<eng::Vertex> _vertices;
+};
+
+void BM_SpritesSingleDraw(benchmark::State& state)
+{
+    SingleDrawPath path;
+    if (!path.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("the single-draw loop's GL context does not start");
+        return;
+    }
+    for (auto _ : state) path.frame();
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+    path.stop();
 }
 
-// Real time: the GL's own threads do part of the work.
-void spriteArgs(benchmark::internal::Benchmark* b)
+// ---------------------------------------------------------------------------
+// All three in turn, so a machine that gets busier or quieter meanwhile slows
+// or speeds up each path alike and their ratios hold. Each turn is a few frames
+// after one untimed frame: a frame right after another path's runs on caches
+// that path has filled, which no game frame meets.
+
+constexpr int kFramesPerTurn = 4;
+
+template <typename Path>
+double timedTurn(Path& path)
+{
+    path.activate();
+    path.frame();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFramesPerTurn; ++i) path.frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_SpritesInterleaved(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    EnginePath ours;
+    SdlPath sdl2;
+    SingleDrawPath single;
+    if (!ours.start(size, count) || !sdl2.start(size, count) || !single.start(size, count)) {
+        state.SkipWithError("one of the three drawing paths does not start");
+        ours.stop();
+        sdl2.stop();
+        single.stop();
+        return;
+    }
+    double tOurs = 0, tSdl = 0, tSingle = 0;
+    for (auto _ : state) {
+        double a = timedTurn(ours), b = timedTurn(sdl2), c = timedTurn(single);
+        tOurs += a;
+        tSdl += b;
+        tSingle += c;
+        state.SetIterationTime(a + b + c);
+    }
+    auto sprites = static_cast<double>(state.iterations()) * kFramesPerTurn * count;
+    if (tOurs > 0 && tSdl > 0 && tSingle > 0) {
+        state.counters["engine"] = sprites / tOurs;
+        state.counters["sdl2"] = sprites / tSdl;
+        state.counters["single"] = sprites / tSingle;
+        state.counters["engine/sdl2"] = tSdl / tOurs;
+        state.counters["engine/single"] = tSingle / tOurs;
+    }
+    ours.stop();
+    sdl2.stop();
+    single.stop();
+}
+
+void spriteCases(benchmark::internal::Benchmark* b)
 {
     for (const bench::SpriteCase& c : bench::kSpriteCases) b->Args({c.size, c.count});
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_SpritesEngine)->Apply(spriteArgs);
-BENCHMARK(BM_SpritesSDL)->Apply(spriteArgs);
-BENCHMARK(BM_SpritesSingleDraw)->Apply(spriteArgs);
+// Real time: the GL's own threads do part of the work.
+BENCHMARK(BM_SpritesEngine)->Apply(spriteCases)->UseRealTime();
+BENCHMARK(BM_SpritesSDL)->Apply(spriteCases)->UseRealTime();
+BENCHMARK(BM_SpritesSingleDraw)->Apply(spriteCases)->UseRealTime();
+BENCHMARK(BM_SpritesInterleaved)->Apply(spriteCases)->UseManualTime();
