@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace eng {
 
@@ -57,6 +60,13 @@ bool Renderer::initGL()
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+#if defined(__GLIBC__)
+    // Mesa's software GL takes fresh memory for every texture switch in a frame
+    // and frees it all when the frame is drawn. glibc would give that heap top
+    // back to the kernel each frame and fault it in again on the next, which
+    // makes a texture switch cost five times what the GL itself needs.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     _ready = true;
     return true;
 }
@@ -226,7 +236,9 @@ void Renderer::popGroupAndRender()
 
 void Renderer::clearQueues()
 {
-    _queues.assign(1, {});
+    // The root queue keeps its storage: the next frame queues about as much.
+    _queues.resize(1);
+    _queues[0].clear();
     _marks.assign(1, {});
     _queueStack.assign(1, 0);
     _quads.clear();
@@ -254,32 +266,34 @@ void Renderer::render()
 
 void Renderer::execute(int queueIndex)
 {
+    const std::vector<Command>& source = _queues[static_cast<size_t>(queueIndex)];
+    bool sorted = true, quadsOnly = true;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i].kind != Command::QUAD) quadsOnly = false;
+        if (i > 0 && source[i].z < source[i - 1].z) sorted = false;
+    }
+    if (sorted && quadsOnly) {
+        // Nothing here runs outside code, so nothing can queue meanwhile: no copy needed.
+        for (const Command& c : source) batchQuad(c);
+        return;
+    }
     // Sort a copy: commands executed below may queue more (a render texture drawn mid-frame).
-    std::vector<Command> queue = _queues[static_cast<size_t>(queueIndex)];
-    bool sorted = std::is_sorted(queue.begin(), queue.end(), [](const Command& a, const Command& b) { return a.z < b.z; });
+    // The copies reuse one vector per nesting level across frames.
+    if (_sortScratch.size() <= _executeDepth) _sortScratch.emplace_back();
+    std::vector<Command>& queue = _sortScratch[_executeDepth];
+    queue.assign(source.begin(), source.end());
+    struct Depth {
+        size_t& depth;
+        explicit Depth(size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } nested(_executeDepth);
     if (!sorted)
         std::stable_sort(queue.begin(), queue.end(), [](const Command& a, const Command& b) { return a.z < b.z; });
     for (const Command& c : queue) {
         switch (c.kind) {
-        case Command::QUAD: {
-            bool same = !_batch.empty() && c.texture == _batchTexture && c.program == _batchProgram &&
-                        c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
-                        _batch.size() / 4 < kMaxQuadsPerBatch;
-            if (!same) {
-                drawBatch();
-                _batchTexture = c.texture;
-                _batchProgram = c.program;
-                _batchStamp = c.stamp;
-                _batchUniforms = c.uniforms;
-                _batchBlend = c.blend;
-            }
-            const Quad& q = _quads[c.index];
-            _batch.push_back(q.bl);
-            _batch.push_back(q.br);
-            _batch.push_back(q.tl);
-            _batch.push_back(q.tr);
+        case Command::QUAD:
+            batchQuad(c);
             break;
-        }
         case Command::CUSTOM:
             drawBatch();
             _customs[c.index]();
@@ -291,6 +305,32 @@ void Renderer::execute(int queueIndex)
             break;
         }
     }
+}
+
+void Renderer::batchQuad(const Command& c)
+{
+    bool same = _batchQuads > 0 && c.texture == _batchTexture && c.program == _batchProgram &&
+                c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
+                _batchQuads < kMaxQuadsPerBatch;
+    if (!same) {
+        drawBatch();
+        _batchTexture = c.texture;
+        _batchProgram = c.program;
+        _batchStamp = c.stamp;
+        _batchUniforms = c.uniforms;
+        _batchBlend = c.blend;
+    }
+    // Quads queued one after another are drawn straight from where they were
+    // queued; only a batch whose quads came apart in sorting is gathered.
+    if (_batchQuads == 0) {
+        _batchFirst = c.index;
+    } else if (!_batchGathered && c.index != _batchFirst + _batchQuads) {
+        auto first = _quads.begin() + static_cast<long>(_batchFirst);
+        _batch.assign(first, first + static_cast<long>(_batchQuads));
+        _batchGathered = true;
+    }
+    if (_batchGathered) _batch.push_back(_quads[c.index]);
+    ++_batchQuads;
 }
 
 void Renderer::flush() { drawBatch(); }
@@ -312,7 +352,7 @@ void Renderer::applyBlend(const BlendFunc& b)
 
 void Renderer::drawBatch()
 {
-    if (_batch.empty()) return;
+    if (_batchQuads == 0) return;
     GLProgram* prog = _batchProgram ? _batchProgram : (_batchTexture ? _textured : _colored);
     prog->use();
     prog->setProjection(_projections.back().data());
@@ -323,8 +363,9 @@ void Renderer::drawBatch()
     }
     applyBlend(_batchBlend);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batch.size() * sizeof(Vertex)), _batch.data(),
-                 GL_STREAM_DRAW);
+    static_assert(sizeof(Quad) == 4 * sizeof(Vertex), "quads are uploaded as vertex arrays");
+    const Quad* quads = _batchGathered ? _batch.data() : &_quads[_batchFirst];
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batchQuads * sizeof(Quad)), quads, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glEnableVertexAttribArray(GLProgram::POSITION);
     glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -335,10 +376,11 @@ void Renderer::drawBatch()
     glEnableVertexAttribArray(GLProgram::TEX_COORD);
     glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, u)));
-    auto quads = static_cast<GLsizei>(_batch.size() / 4);
-    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchQuads * 6), GL_UNSIGNED_SHORT, nullptr);
     ++_drawCalls;
-    _drawnQuads += static_cast<unsigned>(quads);
+    _drawnQuads += static_cast<unsigned>(_batchQuads);
+    _batchQuads = 0;
+    _batchGathered = false;
     _batch.clear();
 }
 

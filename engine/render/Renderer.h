@@ -114,12 +114,16 @@ private:
     };
 
     void execute(int queue);
+    void batchQuad(const Command& c);
     void drawBatch();
     void applyBlend(const BlendFunc& b);
     uint32_t uniformSetFor(GLProgram* program);
     void clearQueues();
 
     std::vector<std::vector<Command>> _queues;
+    // Sorted copies being executed, one per nesting level; a deque keeps outer levels in place.
+    std::deque<std::vector<Command>> _sortScratch;
+    size_t _executeDepth = 0;
     std::vector<Mark> _marks; // one per queue
     std::vector<int> _queueStack;
     std::vector<Quad> _quads;
@@ -130,7 +134,10 @@ private:
     std::vector<GLProgram::UniformValues> _uniformSets;
     std::unordered_map<const GLProgram*, UniformSetRef> _lastUniformSet;
 
-    std::vector<Vertex> _batch;
+    // The pending batch: _batchQuads quads from _quads[_batchFirst] on, or gathered into _batch.
+    size_t _batchFirst = 0, _batchQuads = 0;
+    bool _batchGathered = false;
+    std::vector<Quad> _batch;
     unsigned _batchTexture = 0;
     GLProgram* _batchProgram = nullptr;
     unsigned _batchStamp = 0;

@@ -294,8 +294,12 @@ AffineTransform Node::getNodeToParentTransform() const
         x += anchor.x;
         y += anchor.y;
     }
-    float rad = -degreesToRadians(_rotation);
-    float cr = std::cos(rad), sr = std::sin(rad);
+    float cr = 1, sr = 0; // most nodes never turn: no trigonometry for them
+    if (_rotation != 0) {
+        float rad = -degreesToRadians(_rotation);
+        cr = std::cos(rad);
+        sr = std::sin(rad);
+    }
     // Rotation (clockwise for positive degrees) and scale about the anchor.
     AffineTransform rs;
     rs.a = cr * _scaleX;
