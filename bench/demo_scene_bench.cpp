@@ -1,7 +1,7 @@
 // Frame time of a scene shaped like a game screen, headless: a colour layer,
-// 200 sprites of two textures in nested groups that turn, and sprites that
-// bob each frame from a scheduled update. One frame: the scheduler, the visit,
-// the draw and glFinish.
+// 200 sprites of two textures in nested groups that turn by actions, and
+// sprites that bob each frame from a scheduled update. One frame: the
+// scheduler and actions, the visit, the draw and glFinish.
 #include "bench/BenchEnv.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +31,7 @@ public:
             group->setPosition(v.width * (0.2f + 0.6f * static_cast<float>(g % 2)),
                                v.height * (0.1f + 0.8f * static_cast<float>(g / 2) / (kGroups / 2 - 1)));
             addChild(group, g % 3);
-            _groups.push_back(group);
+            group->runAction(eng::RepeatForever::create(eng::RotateBy::create(4.f, 90.f + 15.f * static_cast<float>(g))));
             for (int a = 0; a < kArmsPerGroup; ++a) {
                 eng::Node* arm = eng::Node::create();
                 arm->setRotation(360.f * static_cast<float>(a) / kArmsPerGroup);
@@ -53,14 +53,11 @@ public:
     void update(float dt) override
     {
         _time += dt;
-        for (size_t g = 0; g < _groups.size(); ++g)
-            _groups[g]->setRotation(_time * (20.f + 5.f * static_cast<float>(g)));
         for (size_t i = 0; i < _sprites.size(); ++i)
             _sprites[i]->setPositionY(8.f * std::sin(_time * 3.f + static_cast<float>(i) * 0.3f));
     }
 
 private:
-    std::vector<eng::Node*> _groups;
     std::vector<eng::Sprite*> _sprites;
     float _time = 0;
 };
