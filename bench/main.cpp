@@ -39,7 +39,7 @@ public:
         for (const auto& kv : _cases) medians = medians && kv.second.median;
         std::FILE* out = stdout;
         std::fflush(out);
-        std::fprintf(out, "\nSprites per second, the three paths interleaved frame by frame%s\n",
+        std::fprintf(out, "\nSprites per second, the three paths taking turns%s\n",
                      medians ? " (medians)" : " (one run each; add --benchmark_repetitions=N for medians)");
         std::fprintf(out, "%-7s %6s %9s %9s %12s %12s %14s  %s\n", "sprite", "count", "engine", "SDL2",
                      "single-draw", "engine/SDL2", "engine/single", "target");
