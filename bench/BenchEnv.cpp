@@ -35,11 +35,16 @@ bool useEngineContext()
         eng::WallClock::set(&clock());
         eng::Director* d = eng::Director::getInstance();
         eng::Size frame(kFrameWidth, kFrameHeight);
-        eng::GLView::setDefaultKind(eng::GLView::Kind::Headless, frame);
-        eng::GLView* view = eng::GLView::createHeadless(frame);
-        if (!view) return false;
-        view->setDesignResolutionSize(frame.width, frame.height, eng::ResolutionPolicy::NO_BORDER);
-        d->setOpenGLView(view);
+        if (d->getOpenGLView()) {
+            // Another benchmark made the view; it runs on the one headless context.
+            d->getOpenGLView()->makeCurrent();
+        } else {
+            eng::GLView::setDefaultKind(eng::GLView::Kind::Headless, frame);
+            eng::GLView* view = eng::GLView::createHeadless(frame);
+            if (!view) return false;
+            view->setDesignResolutionSize(frame.width, frame.height, eng::ResolutionPolicy::NO_BORDER);
+            d->setOpenGLView(view);
+        }
         gl.display = eglGetCurrentDisplay();
         gl.context = eglGetCurrentContext();
         gl.ok = gl.context != EGL_NO_CONTEXT && d->getRenderer()->isReady();

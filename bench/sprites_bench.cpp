@@ -113,6 +113,8 @@ SdlGL& sdl()
     static SdlGL s;
     if (s.tried) return s;
     s.tried = true;
+    // The engine starts first, so every path runs in the same process state.
+    bench::useEngineContext();
     bench::releaseCurrentContext();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
@@ -180,10 +182,12 @@ public:
         glFinish();
     }
 
+    // Leaves the engine's context current for the benchmarks that follow.
     void stop()
     {
         if (_texture && activate()) SDL_DestroyTexture(_texture);
         _texture = nullptr;
+        bench::useEngineContext();
     }
 
 private:
@@ -197,6 +201,7 @@ void BM_SpritesSDL(benchmark::State& state)
     SdlPath path;
     if (!path.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError((std::string("SDL2's GL ES 2 renderer does not start: ") + SDL_GetError()).c_str());
+        path.stop();
         return;
     }
     for (auto _ : state) path.frame();
@@ -386,10 +391,12 @@ public:
         glFinish();
     }
 
+    // Leaves the engine's context current for the benchmarks that follow.
     void stop()
     {
         if (_texture && activate()) glDeleteTextures(1, &_texture);
         _texture = 0;
+        bench::useEngineContext();
     }
 
 private:
@@ -405,6 +412,7 @@ void BM_SpritesSingleDraw(benchmark::State& state)
     SingleDrawPath path;
     if (!path.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError("the single-draw loop's GL context does not start");
+        path.stop();
         return;
     }
     for (auto _ : state) path.frame();
@@ -439,9 +447,9 @@ void BM_SpritesInterleaved(benchmark::State& state)
     SingleDrawPath single;
     if (!ours.start(size, count) || !sdl2.start(size, count) || !single.start(size, count)) {
         state.SkipWithError("one of the three drawing paths does not start");
-        ours.stop();
         sdl2.stop();
         single.stop();
+        ours.stop();
         return;
     }
     double tOurs = 0, tSdl = 0, tSingle = 0;
@@ -460,9 +468,9 @@ void BM_SpritesInterleaved(benchmark::State& state)
         state.counters["engine/sdl2"] = tSdl / tOurs;
         state.counters["engine/single"] = tSingle / tOurs;
     }
-    ours.stop();
     sdl2.stop();
     single.stop();
+    ours.stop();
 }
 
 void spriteCases(benchmark::internal::Benchmark* b)
