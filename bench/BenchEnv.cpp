@@ -1,6 +1,7 @@
 #include "bench/BenchEnv.h"
 
 #include <EGL/egl.h>
+#include <GLES2/gl2.h>
 
 namespace bench {
 
@@ -58,6 +59,17 @@ void releaseCurrentContext()
 {
     EGLDisplay display = eglGetCurrentDisplay();
     if (display != EGL_NO_DISPLAY) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+double litFraction()
+{
+    std::vector<uint8_t> px(static_cast<size_t>(kFrameWidth) * kFrameHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i] | px[i + 1] | px[i + 2]) ++lit;
+    return static_cast<double>(lit) / (static_cast<double>(kFrameWidth) * kFrameHeight);
 }
 
 std::vector<uint8_t> spritePixels(int size)

@@ -22,6 +22,11 @@ bool useEngineContext();
 // Makes no GL context current on this thread, so another path can take over.
 void releaseCurrentContext();
 
+// Share of the bound framebuffer's kFrameWidth x kFrameHeight pixels that are
+// not black: proof that a path really drew (a surfaceless context starts with
+// a 0x0 viewport, and a loop that forgets glViewport draws nothing, fast).
+double litFraction();
+
 // The test clock the director runs on.
 eng::TestClock& clock();
 

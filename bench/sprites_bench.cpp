@@ -93,6 +93,7 @@ void BM_SpritesEngine(benchmark::State& state)
     auto frames = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * state.range(1));
     state.counters["draws_per_frame"] = frames > 0 ? path.drawCalls() / frames : 0;
+    state.counters["lit"] = bench::litFraction();
     path.stop();
 }
 
@@ -206,6 +207,7 @@ void BM_SpritesSDL(benchmark::State& state)
     }
     for (auto _ : state) path.frame();
     state.SetItemsProcessed(state.iterations() * state.range(1));
+    state.counters["lit"] = bench::litFraction();
     path.stop();
 }
 
@@ -417,6 +419,7 @@ void BM_SpritesSingleDraw(benchmark::State& state)
     }
     for (auto _ : state) path.frame();
     state.SetItemsProcessed(state.iterations() * state.range(1));
+    state.counters["lit"] = bench::litFraction();
     path.stop();
 }
 
