@@ -14,8 +14,7 @@ namespace {
 
 fs::path generator()
 {
-    fs::path bin = std::getenv("MAKEOVER_BINARY_DIR") ? fs::path(std::getenv("MAKEOVER_BINARY_DIR"))
-                                                      : fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+    fs::path bin = testenv::binaryDir();
     return bin / "tools" / "assetgen" / "assetgen";
 }
 

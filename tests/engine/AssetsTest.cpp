@@ -26,17 +26,9 @@ namespace {
 
 const std::vector<std::string> kGameSearchPaths = {"content/", "studio/", "sound/", "studio/ui/"};
 
-fs::path sourceDir()
-{
-    if (const char* d = std::getenv("MAKEOVER_SOURCE_DIR")) return d;
-    return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
+fs::path sourceDir() { return testenv::sourceDir(); }
 
-fs::path binaryDir()
-{
-    if (const char* d = std::getenv("MAKEOVER_BINARY_DIR")) return d;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+fs::path binaryDir() { return testenv::binaryDir(); }
 
 fs::path treeDir() { return binaryDir() / "assets"; }
 

@@ -1,5 +1,6 @@
 #include "tests/support/TestEnv.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -75,6 +76,18 @@ eng::Color4B framePixel(const eng::Image& img, int x, int y)
     int row = img.getHeight() - 1 - y;
     const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
     return eng::Color4B(p[0], p[1], p[2], p[3]);
+}
+
+std::string sourceDir()
+{
+    const char* d = std::getenv("MAKEOVER_SOURCE_DIR");
+    return d && *d ? d : MAKEOVER_TEST_SOURCE_DIR;
+}
+
+std::string binaryDir()
+{
+    const char* d = std::getenv("MAKEOVER_BINARY_DIR");
+    return d && *d ? d : MAKEOVER_TEST_BINARY_DIR;
 }
 
 std::string scratchDir()

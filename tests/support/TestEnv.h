@@ -32,6 +32,10 @@ bool readFrame(eng::Image& out);
 // RGBA of one frame pixel, x/y in frame pixels with the origin lower left.
 eng::Color4B framePixel(const eng::Image& frame, int x, int y);
 
+// The source tree and the build tree (an environment variable of the same name overrides).
+std::string sourceDir();
+std::string binaryDir();
+
 // Folder with test data files written by tests; wiped per process.
 std::string scratchDir();
 
