@@ -180,8 +180,11 @@ TEST_F(ArmatureTest, DisplaysSwitchByIndexAndSkinsAreToldFromAddedSprites)
 
     // Replacing the shown display shows the new node at once; the old one leaves the bone.
     Sprite* green = Sprite::create(folder() + "/green.png");
+    blue->retain();
     dress->addDisplay(green, 0);
     EXPECT_EQ(blue->getParent(), nullptr);
+    EXPECT_EQ(blue->getReferenceCount(), 1u);
+    blue->release();
     EXPECT_EQ(pixelAt(100, 100), kGreen);
 
     // A bone without displays gets one through the usual skin-change steps.
