@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
+#include <map>
 #include <set>
 
 namespace eng {
@@ -20,14 +21,21 @@ void resolveImages(ArmatureFileData& file, const std::string& fullPath)
 {
     FileUtils* fu = FileUtils::getInstance();
     std::string folder = folderOf(fullPath);
+    std::map<std::string, std::string> found; // one look-up per name: files share pictures
     std::set<std::string> reported;
     for (auto& armature : file.armatures) {
         for (BoneData& bone : armature->bones) {
             for (DisplayData& d : bone.displays) {
                 if (d.type != DisplayData::Type::Image || d.name.empty()) continue;
+                auto hit = found.find(d.name);
+                if (hit != found.end()) {
+                    d.resolvedPath = hit->second;
+                    continue;
+                }
                 d.resolvedPath = fu->fullPathForFilename(d.name);
-                if (d.resolvedPath.empty() && !folder.empty() && !d.name.empty() && d.name[0] != '/')
+                if (d.resolvedPath.empty() && !folder.empty() && d.name[0] != '/')
                     d.resolvedPath = fu->fullPathForFilename(folder + d.name);
+                found[d.name] = d.resolvedPath;
                 if (d.resolvedPath.empty() && reported.insert(d.name).second)
                     logError("Armature: '%s': armature '%s', bone '%s': image '%s' not found; the display stays empty",
                              file.file.c_str(), armature->name.c_str(), bone.name.c_str(), d.name.c_str());
