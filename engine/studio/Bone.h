@@ -24,8 +24,11 @@ struct BoneWorldInfo {
 // its parent bone (the armature for a root bone), set from the file's set-up
 // pose when the armature is made and from the playing movement afterwards, so
 // convertToWorldSpace() and getNodeToWorldTransform() are right at any time,
-// also before the first frame. The bone's shown display is its child; a
-// display's own position, rotation and scale place it within the bone.
+// also before the first frame. The bone's shown display is its child (so it is
+// in the running tree: its actions and timers run without further ado); a
+// display's own position, rotation and scale place it within the bone. To draw
+// a display alone at its place in the armature (into a render texture, say),
+// visit it with getNodeToArmatureTransform() as the parent transform.
 //
 // The armature draws the bones' displays ordered by the bones' z-order (local
 // z, file order on ties), not by the tree. Opacity and colour set on a bone
