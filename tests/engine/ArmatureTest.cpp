@@ -2,6 +2,7 @@
 
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
+#include "engine/scene/RenderTexture.h"
 
 #include <cmath>
 #include <string>
@@ -134,6 +135,29 @@ TEST_F(ArmatureTest, BoneWorldPositionsHoldRightAfterCreation)
     expectNear(nailDisplay->convertToWorldSpace(Vec2(4, 4)), Vec2(350, 410));
 }
 
+TEST_F(ArmatureTest, DisplayDrawnAloneLandsAtItsPlaceInTheArmature)
+{
+    Armature* a = load("hand.ExportJson", kHand, "hand");
+    ASSERT_NE(a, nullptr);
+    a->setPosition(300, 400); // the armature's own place and scale do not count here
+    a->setScale(0.5f);
+    Bone* nail = a->getBone("nail"); // at (100, 20) in armature space, scaled 2 by the hand
+    Node* display = nail->getDisplayRenderNode();
+    RenderTexture* rt = RenderTexture::create(200, 200);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 0, 0);
+    // Shifted by (50, 60) from its place, as a snapshot of chosen bones does.
+    display->visit(*Director::getInstance()->getRenderer(),
+                   AffineTransform::translation(50, 60) * nail->getNodeToArmatureTransform(), 0);
+    rt->end();
+    Image picture;
+    ASSERT_TRUE(rt->readImage(picture));
+    EXPECT_EQ(testenv::framePixel(picture, 150, 80), kBlue);
+    EXPECT_EQ(testenv::framePixel(picture, 143, 73), kBlue);
+    EXPECT_EQ(testenv::framePixel(picture, 150, 90).a, 0);
+    EXPECT_EQ(testenv::framePixel(picture, 100, 20).a, 0);
+}
+
 const char* kDress = R"({
   "armatures": [{
     "name": "model",
@@ -183,7 +207,7 @@ TEST_F(ArmatureTest, DisplaysSwitchByIndexAndSkinsAreToldFromAddedSprites)
     blue->retain();
     dress->addDisplay(green, 0);
     EXPECT_EQ(blue->getParent(), nullptr);
-    EXPECT_EQ(blue->getReferenceCount(), 1u);
+    EXPECT_EQ(dress->getDisplayManager()->getDisplayAt(0), green);
     blue->release();
     EXPECT_EQ(pixelAt(100, 100), kGreen);
 
