@@ -298,6 +298,32 @@ TEST_F(ArmatureTest, MovementCompleteCallbackMayClearItself)
     EXPECT_TRUE(anim->isComplete());
 }
 
+TEST_F(ArmatureTest, CompleteCallbackCanPlayTheNextMovementAndStopAfterTheLast)
+{
+    Armature* a = load("zoom.ExportJson", kZoom, "zoom_motion");
+    ASSERT_NE(a, nullptr);
+    _scene->addChild(a);
+    std::vector<std::string> queue = {"wave", "zoom"};
+    std::vector<std::string> log;
+    ArmatureAnimation* anim = a->getAnimation();
+    anim->setMovementEventCallFunc([&](Armature* arm, MovementEventType type, const std::string& id) {
+        log.push_back(std::to_string(static_cast<int>(type)) + ":" + id);
+        if (type != MovementEventType::COMPLETE) return;
+        if (queue.empty()) {
+            arm->getAnimation()->setMovementEventCallFunc(nullptr);
+            return;
+        }
+        std::string next = queue.front();
+        queue.erase(queue.begin());
+        arm->getAnimation()->play(next, -1, 0);
+    });
+    anim->play("zoom", -1, 0);
+    testenv::tick(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"0:zoom", "1:zoom", "0:wave", "1:wave", "0:zoom", "1:zoom"}));
+    EXPECT_EQ(anim->getCurrentMovementID(), "zoom");
+    EXPECT_TRUE(anim->isComplete());
+}
+
 TEST_F(ArmatureTest, CompleteCallbackThatRemovesItsArmatureIsSafe)
 {
     Armature* a = load("zoom.ExportJson", kZoom, "zoom_motion");
