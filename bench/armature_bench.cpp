@@ -3,6 +3,7 @@
 // skeleton; a particle burst with its texture as a file and one embedded.
 // "Cold" runs decode the pictures again each time, "warm" ones find them in
 // the texture cache, as the second visit of a scene does.
+#include "bench/BenchEnv.h"
 #include "engine/Engine.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/studio/Armature.h"
@@ -157,20 +158,19 @@ std::vector<uint8_t> gzip(const std::vector<uint8_t>& in)
     return out;
 }
 
-// A headless view and the files, once per run.
-void prepare()
+// The engine's headless context (other benchmarks switch contexts), and the files once per run.
+bool prepare(benchmark::State& state)
 {
+    if (!bench::useEngineContext()) {
+        state.SkipWithError("the engine's headless GL does not start");
+        return false;
+    }
     static bool done = false;
-    if (done) return;
+    if (done) return true;
     done = true;
     setLogLevel(LogLevel::Error);
     FileUtils* fu = FileUtils::getInstance();
     fu->createDirectory(folder());
-    Director* d = Director::getInstance();
-    if (GLView* view = GLView::createHeadless(Size(640, 960))) {
-        view->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
-        d->setOpenGLView(view);
-    }
     std::vector<uint8_t> picture = pngBytes(96, 96);
     for (int i = 0; i < 24; ++i) fu->writeFileAtomically(folder() + "/img_" + std::to_string(i) + ".png", picture);
     fu->writeFileAtomically(folder() + "/page.png", pngBytes(512, 512));
@@ -182,6 +182,7 @@ void prepare()
     write("skeleton.atlas", atlasText());
     write("dress.plist", particlePlist("spark.png", ""));
     write("photo_star1.plist", particlePlist("star1.png", base64(gzip(spark))));
+    return true;
 }
 
 void purgeFrame()
@@ -191,7 +192,7 @@ void purgeFrame()
 
 void BM_ArmatureFileRead(benchmark::State& state)
 {
-    prepare();
+    if (!prepare(state)) return;
     const Sizes& s = kArmatures[state.range(0)];
     std::string file = folder() + "/" + s.name + ".ExportJson";
     ArmatureDataManager* m = ArmatureDataManager::getInstance();
@@ -206,7 +207,7 @@ BENCHMARK(BM_ArmatureFileRead)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_ArmatureCreate(benchmark::State& state)
 {
-    prepare();
+    if (!prepare(state)) return;
     const Sizes& s = kArmatures[state.range(0)];
     bool cold = state.range(1) != 0;
     std::string file = folder() + "/" + s.name + ".ExportJson";
@@ -232,7 +233,7 @@ BENCHMARK(BM_ArmatureCreate)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmar
 
 void BM_SkeletonCreate(benchmark::State& state)
 {
-    prepare();
+    if (!prepare(state)) return;
     bool cold = state.range(0) != 0;
     TextureCache* cache = Director::getInstance()->getTextureCache();
     for (auto _ : state) {
@@ -254,7 +255,7 @@ BENCHMARK(BM_SkeletonCreate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleCreate(benchmark::State& state)
 {
-    prepare();
+    if (!prepare(state)) return;
     bool embedded = state.range(0) != 0;
     std::string file = folder() + (embedded ? "/photo_star1.plist" : "/dress.plist");
     TextureCache* cache = Director::getInstance()->getTextureCache();
