@@ -7,7 +7,6 @@
 #include "engine/studio/SkeletonAtlas.h"
 #include "engine/studio/SkeletonData.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,10 +40,7 @@ std::vector<std::pair<std::string, std::string>> codeBlocks(const std::string& p
 
 TEST(ArmatureFormatDoc, EveryExampleLoadsWithoutComplaint)
 {
-    const char* env = std::getenv("MAKEOVER_SOURCE_DIR");
-    std::string here = __FILE__;
-    std::string source = env ? env : here.substr(0, here.rfind("/tests/"));
-    std::ifstream file(source + "/docs/formats-animation.md");
+    std::ifstream file(testenv::sourceDir() + "/docs/formats-animation.md");
     ASSERT_TRUE(file.good());
     std::stringstream page;
     page << file.rdbuf();
