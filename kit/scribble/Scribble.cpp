@@ -97,8 +97,8 @@ GLProgram* stampProgram()
     return p;
 }
 
-// The part of a..b inside r (Liang-Barsky); false when none is.
-// In doubles: a far-off end point must not make the clipped part imprecise.
+// The part of a..b inside r (Liang-Barsky); false when none is. In doubles, so
+// that a far-off end point does not blur the part that is kept.
 bool clipSegment(const Rect& r, Vec2& a, Vec2& b)
 {
     double t0 = 0, t1 = 1;
