@@ -36,3 +36,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Transition.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/studio/SoundComponent.h"
+#include "engine/studio/Timeline.h"
+#include "engine/ui/UI.h"

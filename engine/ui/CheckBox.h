@@ -42,6 +42,13 @@ public:
     void loadTextureBackGroundDisabled(const std::string& file, TextureResType type = TextureResType::LOCAL);
     void loadTextureFrontCrossDisabled(const std::string& file, TextureResType type = TextureResType::LOCAL);
 
+    // The files that loaded; "" for a picture left out.
+    const std::string& getBackNormalFile() const { return _files[BACKGROUND]; }
+    const std::string& getBackPressedFile() const { return _files[BACKGROUND_SELECTED]; }
+    const std::string& getCrossNormalFile() const { return _files[CROSS]; }
+    const std::string& getBackDisabledFile() const { return _files[BACKGROUND_DISABLED]; }
+    const std::string& getCrossDisabledFile() const { return _files[CROSS_DISABLED]; }
+
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
     // One listener per box; setting one replaces the earlier one.
