@@ -15,7 +15,11 @@
 #       Generates the schema's C++ header into <out_dir> and sets <var> to it.
 #       The engine does this; nothing else needs it.
 
+include_guard(GLOBAL)
+
 find_package(FlatBuffers CONFIG REQUIRED)
+# Every folder's layouts use the same compiler.
+set_target_properties(flatbuffers::flatc PROPERTIES IMPORTED_GLOBAL TRUE)
 
 set(MAKEOVER_LAYOUT_SCHEMA ${CMAKE_CURRENT_LIST_DIR}/../engine/studio/layout.fbs)
 get_filename_component(MAKEOVER_LAYOUT_SCHEMA ${MAKEOVER_LAYOUT_SCHEMA} ABSOLUTE)

@@ -154,9 +154,11 @@ void Widget::onTouchEnded(Touch* touch, Event*)
     _touchEndPosition = touch->getLocation();
     retain();
     propagateTouchEvent(TouchEventType::ENDED, touch);
-    bool wasHighlighted = _highlighted && !_touchIntercepted;
+    // Lifted over the widget, wherever the last move was.
+    bool over = !_touchIntercepted && isAncestorsVisible() && hitTest(_touchEndPosition) &&
+                isClippingParentContainsPoint(_touchEndPosition);
     setHighlighted(false);
-    if (wasHighlighted) releaseUpEvent();
+    if (over) releaseUpEvent();
     else cancelUpEvent();
     release();
 }

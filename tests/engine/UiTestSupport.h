@@ -1,0 +1,113 @@
+// Shared by the widget and layout tests: an asset folder of solid-colour
+// pictures, the layout sources and their compiled ".csb" files.
+#pragma once
+
+#include "tests/support/TestEnv.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+inline std::string assetsDir() { return testenv::scratchDir() + "/ui-assets"; }
+
+// A w×h picture of one colour at `relPath` under the asset folder.
+inline void writePng(const std::string& relPath, int w, int h, eng::Color4B c)
+{
+    std::filesystem::path path = std::filesystem::path(assetsDir()) / relPath;
+    if (std::filesystem::exists(path)) return;
+    std::filesystem::create_directories(path.parent_path());
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    eng::Image img;
+    img.initWithRawData(px.data(), w, h);
+    EXPECT_TRUE(img.saveToFile(path.string()));
+}
+
+inline std::string sourceDir()
+{
+    const char* dir = std::getenv("MAKEOVER_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+inline std::string binaryDir()
+{
+    const char* dir = std::getenv("MAKEOVER_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+// A layout source of tests/engine/layouts/ and the ".csb" the build made of it.
+inline std::string layoutSource(const std::string& name) { return sourceDir() + "/tests/engine/layouts/" + name + ".json"; }
+inline std::string compiledLayout(const std::string& name) { return binaryDir() + "/tests/layouts/" + name + ".csb"; }
+
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::vector<uint8_t> data;
+    eng::FileUtils::getInstance()->readFile(path, data);
+    return data;
+}
+
+inline std::string writeBytes(const std::string& name, const std::vector<uint8_t>& data)
+{
+    std::string path = testenv::scratchDir() + "/" + name;
+    EXPECT_TRUE(eng::FileUtils::getInstance()->writeFileAtomically(path, data));
+    return path;
+}
+
+inline std::string writeText(const std::string& name, const std::string& text)
+{
+    return writeBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// Solid pictures the test layouts and widgets name, under the asset root.
+class UiTest : public testenv::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        _previousRoot = eng::FileUtils::getInstance()->getAssetRoot();
+        eng::FileUtils::getInstance()->setAssetRoot(assetsDir());
+        writePng("ui/red.png", 40, 40, eng::Color4B(255, 0, 0, 255));
+        writePng("ui/green.png", 40, 40, eng::Color4B(0, 255, 0, 255));
+        writePng("ui/blue.png", 40, 40, eng::Color4B(0, 0, 255, 255));
+        writePng("ui/box.png", 30, 30, eng::Color4B(255, 255, 0, 255));
+        writePng("ui/cross.png", 20, 20, eng::Color4B(255, 0, 255, 255));
+        writePng("ui/logo.png", 100, 50, eng::Color4B(0, 255, 255, 255));
+        _scene = eng::Scene::create();
+        testenv::runScene(_scene);
+    }
+
+    void TearDown() override
+    {
+        eng::FileUtils::getInstance()->setAssetRoot(_previousRoot);
+        EngineTest::TearDown();
+    }
+
+    eng::Scene* scene() const { return _scene; }
+
+    eng::Scene* _scene = nullptr;
+    std::string _previousRoot;
+};
+
+// Records every phase a widget reports.
+struct PhaseLog {
+    std::vector<eng::ui::Widget::TouchEventType> phases;
+    eng::Ref* lastSender = nullptr;
+    eng::ui::Widget::TouchCallback callback()
+    {
+        return [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+            lastSender = sender;
+            phases.push_back(type);
+        };
+    }
+};
+
+} // namespace uitest
