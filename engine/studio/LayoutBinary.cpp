@@ -168,7 +168,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<LayoutDesc> readBinaryLayout(const uint8_t* data, size_t size, const std::string& fileName)
+std::unique_ptr<LayoutDesc> readBinaryLayout(const uint8_t* data, size_t size, const std::string& fileName,
+                                             bool timelineOnly)
 {
     if (!data || size < 8) {
         logError("Layout '%s': file is empty or truncated (%zu bytes)", fileName.c_str(), size);
@@ -197,7 +198,7 @@ std::unique_ptr<LayoutDesc> readBinaryLayout(const uint8_t* data, size_t size, c
     const lf::Layout* file = lf::GetLayout(data);
     BinaryReader reader(fileName);
     auto out = std::make_unique<LayoutDesc>();
-    if (!reader.readNode(file->root(), out->root, 1)) return nullptr;
+    if (!timelineOnly && !reader.readNode(file->root(), out->root, 1)) return nullptr;
     auto timeline = reader.readTimeline(file->timeline());
     if (!timeline) return nullptr;
     out->timeline = timeline;

@@ -118,7 +118,9 @@ struct LayoutDesc {
 };
 
 // Readers: null (after logging why, naming `fileName`) when the data is no layout.
-std::unique_ptr<LayoutDesc> readBinaryLayout(const uint8_t* data, size_t size, const std::string& fileName);
+// With `timelineOnly` the widget tree is verified but not copied (the root stays empty).
+std::unique_ptr<LayoutDesc> readBinaryLayout(const uint8_t* data, size_t size, const std::string& fileName,
+                                             bool timelineOnly = false);
 std::unique_ptr<LayoutDesc> readJsonWidgets(const std::string& text, const std::string& fileName);
 
 // Checks what both readers share: the timeline's numbers and the asset paths.

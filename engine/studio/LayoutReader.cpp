@@ -227,7 +227,7 @@ Node* LayoutReader::createNodeFromBuffer(const uint8_t* data, size_t size, const
 
 Timeline* LayoutReader::createTimelineFromBuffer(const uint8_t* data, size_t size, const std::string& name)
 {
-    auto desc = readBinaryLayout(data, size, name);
+    auto desc = readBinaryLayout(data, size, name, true);
     return desc ? Timeline::create(desc->timeline, name) : nullptr;
 }
 

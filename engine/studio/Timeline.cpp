@@ -153,8 +153,10 @@ void Timeline::apply(float frame)
         const layout::Keyframe& a = after == keys.begin() ? keys.front() : *(after - 1);
         const layout::Keyframe& b = after == keys.end() ? keys.back() : *after;
         float t = 0;
-        if (&a != &b && b.frame > a.frame)
-            t = std::clamp((frame - static_cast<float>(a.frame)) / static_cast<float>(b.frame - a.frame), 0.f, 1.f);
+        if (&a != &b && b.frame > a.frame) {
+            auto from = static_cast<float>(a.frame), to = static_cast<float>(b.frame);
+            t = std::clamp((frame - from) / (to - from), 0.f, 1.f);
+        }
         auto mix = [t](float x, float y) { return x + (y - x) * t; };
         switch (tracks[i].property) {
         case layout::Property::Position: n->setPosition(mix(a.x, b.x), mix(a.y, b.y)); break;
@@ -206,7 +208,11 @@ std::vector<std::string> Timeline::getAnimationNames() const
     return names;
 }
 
-int Timeline::getCurrentFrame() const { return static_cast<int>(std::floor(_frame)); }
+int Timeline::getCurrentFrame() const
+{
+    // Frames come from ints, but a float near INT_MAX rounds past it.
+    return static_cast<int>(std::clamp(std::floor(static_cast<double>(_frame)), 0.0, 2147483647.0));
+}
 
 int Timeline::getDuration() const { return _data->duration; }
 

@@ -38,8 +38,10 @@ PixelRect toPixels(const Renderer& renderer, const Rect& world)
     };
     Vec2 a = toWindow(world.getMinX(), world.getMinY());
     Vec2 b = toWindow(world.getMaxX(), world.getMaxY());
-    float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-    float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    // Far off-screen rectangles still convert to ints safely.
+    auto limit = [](float v) { return std::isfinite(v) ? std::clamp(v, -1e8f, 1e8f) : 0.f; };
+    float x0 = limit(std::min(a.x, b.x)), x1 = limit(std::max(a.x, b.x));
+    float y0 = limit(std::min(a.y, b.y)), y1 = limit(std::max(a.y, b.y));
     int ix = static_cast<int>(std::floor(x0 + 0.5f));
     int iy = static_cast<int>(std::floor(y0 + 0.5f));
     int iw = std::max(0, static_cast<int>(std::floor(x1 + 0.5f)) - ix);

@@ -38,10 +38,14 @@ inline std::string sourceDir()
     return dir ? dir : ".";
 }
 
+// The build folder: the test program lives in its tests/ folder. (CTest may not
+// pass MAKEOVER_BINARY_DIR: its gtest discovery splits a list of variables.)
 inline std::string binaryDir()
 {
-    const char* dir = std::getenv("MAKEOVER_BINARY_DIR");
-    return dir ? dir : ".";
+    if (const char* dir = std::getenv("MAKEOVER_BINARY_DIR")) return dir;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().parent_path().string();
 }
 
 // A layout source of tests/engine/layouts/ and the ".csb" the build made of it.
