@@ -347,7 +347,8 @@ std::unique_ptr<LayoutDesc> readJsonWidgets(const std::string& text, const std::
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Syntax errors, and numbers too large for any type.
         logError("Widget file '%s': not valid JSON (%s)", fileName.c_str(), e.what());
         return nullptr;
     }
@@ -357,7 +358,13 @@ std::unique_ptr<LayoutDesc> readJsonWidgets(const std::string& text, const std::
     }
     auto out = std::make_unique<LayoutDesc>();
     JsonReader reader(fileName);
-    if (!reader.readNode(doc.at("root"), out->root, 1)) return nullptr;
+    try {
+        if (!reader.readNode(doc.at("root"), out->root, 1)) return nullptr;
+    } catch (const json::exception& e) {
+        // Every field is checked before it is read; this is only a guard.
+        logError("Widget file '%s': %s", fileName.c_str(), e.what());
+        return nullptr;
+    }
     sanitize(*out, fileName);
     return out;
 }

@@ -212,6 +212,7 @@ TEST_F(LayoutReaderTest, BrokenWidgetFilesGiveNoTreeAndSayWhere)
         const char* says;
     } cases[] = {
         {"not_json.json", "{\"root\": {\"name\": ", "not valid JSON"},
+        {"huge_number.json", "{\"root\": {\"type\": \"Panel\", \"rotation\": 1e99999}}", "not valid JSON"},
         {"no_root.json", "{\"widget\": {}}", "\"root\""},
         {"list.json", "[1, 2]", "\"root\""},
         {"wrong_kind.json", "{\"root\": {\"type\": \"Panel\", \"name\": \"p\", \"opacity\": \"high\"}}",
