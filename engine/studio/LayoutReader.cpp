@@ -194,11 +194,12 @@ bool readWhole(const std::string& file, std::vector<uint8_t>& data, const char* 
         logError("%s: no file name given", kind);
         return false;
     }
-    if (!FileUtils::getInstance()->isFileExist(file)) {
+    std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    if (full.empty()) {
         logError("%s '%s': file not found", kind, file.c_str());
         return false;
     }
-    if (!FileUtils::getInstance()->readFile(file, data)) {
+    if (!FileUtils::getInstance()->readFile(full, data)) {
         logError("%s '%s': file could not be read", kind, file.c_str());
         return false;
     }
