@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,12 +33,6 @@ inline void writePng(const std::string& relPath, int w, int h, eng::Color4B c)
     EXPECT_TRUE(img.saveToFile(path.string()));
 }
 
-inline std::string sourceDir()
-{
-    const char* dir = std::getenv("MAKEOVER_SOURCE_DIR");
-    return dir ? dir : ".";
-}
-
 // The build folder: the test program lives in its tests/ folder. (CTest may not
 // pass MAKEOVER_BINARY_DIR: its gtest discovery splits a list of variables.)
 inline std::string binaryDir()
@@ -46,6 +41,17 @@ inline std::string binaryDir()
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string(".") : exe.parent_path().parent_path().string();
+}
+
+// The source tree; run by hand, the build folder's cache knows it.
+inline std::string sourceDir()
+{
+    if (const char* dir = std::getenv("MAKEOVER_SOURCE_DIR")) return dir;
+    std::ifstream cache(binaryDir() + "/CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);)
+        if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+    return ".";
 }
 
 // A layout source of tests/engine/layouts/ and the ".csb" the build made of it.
