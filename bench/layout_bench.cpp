@@ -4,6 +4,7 @@
 // screen well beyond any of them (96). Compare the three at one size:
 //   makeover_bench --benchmark_filter=Layout --benchmark_repetitions=9
 //                  --benchmark_report_aggregates_only=true
+#include "bench/BenchEnv.h"
 #include "engine/Engine.h"
 #include "engine/studio/layout_generated.h"
 
@@ -30,29 +31,29 @@ std::string benchDir()
     return dir;
 }
 
-// One headless view and the pictures the layouts name, made once.
-void setUpOnce()
+// Points the asset root at the bench folder for one benchmark, then back.
+struct AssetRoot {
+    std::string previous = FileUtils::getInstance()->getAssetRoot();
+    ~AssetRoot() { FileUtils::getInstance()->setAssetRoot(previous); }
+};
+
+// The engine's GL context (textures are made as widgets load), and the
+// pictures the layouts name, written once.
+bool setUp()
 {
-    static bool done = [] {
-        setLogLevel(LogLevel::Warn);
-        Director* director = Director::getInstance();
-        if (!director->getOpenGLView()) {
-            GLView::setDefaultKind(GLView::Kind::Headless, Size(640, 960));
-            if (GLView* view = GLView::createHeadless(Size(640, 960))) {
-                view->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
-                director->setOpenGLView(view);
-            }
-        }
+    if (!bench::useEngineContext()) return false;
+    static bool written = [] {
         for (const char* name : {"btn", "btn_on", "box", "cross", "icon"}) {
             std::vector<uint8_t> px(64 * 64 * 4, 180);
             Image img;
             img.initWithRawData(px.data(), 64, 64);
             img.saveToFile(benchDir() + "/ui/" + name + ".png");
         }
-        FileUtils::getInstance()->setAssetRoot(benchDir());
         return true;
     }();
-    (void)done;
+    (void)written;
+    FileUtils::getInstance()->setAssetRoot(benchDir());
+    return true;
 }
 
 enum class Kind { Button, CheckBox, ImageView, Text };
@@ -221,7 +222,11 @@ Node* buildInCode(int widgets)
 
 void BM_LayoutLoadCsb(benchmark::State& state)
 {
-    setUpOnce();
+    AssetRoot assets;
+    if (!setUp()) {
+        state.SkipWithError("GL did not start");
+        return;
+    }
     std::string path = writeScreen(static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         Node* root = LayoutReader::createNode(path);
@@ -234,7 +239,11 @@ void BM_LayoutLoadCsb(benchmark::State& state)
 
 void BM_LayoutLoadJsonWidgets(benchmark::State& state)
 {
-    setUpOnce();
+    AssetRoot assets;
+    if (!setUp()) {
+        state.SkipWithError("GL did not start");
+        return;
+    }
     std::string path = writeScreen(static_cast<int>(state.range(0)), false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(LayoutReader::createWidgetFromJson(path));
@@ -244,7 +253,11 @@ void BM_LayoutLoadJsonWidgets(benchmark::State& state)
 
 void BM_LayoutBuiltInCode(benchmark::State& state)
 {
-    setUpOnce();
+    AssetRoot assets;
+    if (!setUp()) {
+        state.SkipWithError("GL did not start");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(buildInCode(static_cast<int>(state.range(0))));
         AutoreleasePool::instance().clear();
