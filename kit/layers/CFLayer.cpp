@@ -48,8 +48,10 @@ void CFLayer::addToUILayer(Node* node, int z, int tag) { addTo(_uiLayer, "addToU
 
 void CFLayer::onEnter()
 {
-    Layer::onEnter();
+    // Registered before the children enter, so that a nested screen (drawn in
+    // front of this one) is newer and hears the back key first.
     KeypadDispatchCenter::getInstance()->addDelegate(this);
+    Layer::onEnter();
 }
 
 void CFLayer::onExit()
