@@ -48,6 +48,8 @@ public:
         for (auto& kv : _chunks) Mix_FreeChunk(kv.second);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Nothing else of SDL in use (a headless run): let it free its globals too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     const char* name() const override { return "mixer"; }
@@ -124,7 +126,10 @@ private:
     {
         auto it = _chunks.find(fullPath);
         if (it != _chunks.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+        // Our own stream, closed here: the mixer leaks it on files too short to hold a header.
+        SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         if (!chunk) {
             logError("AudioEngine: sound '%s' does not load (%s)", file.c_str(), Mix_GetError());
             return nullptr;
