@@ -1,0 +1,92 @@
+// The make-up module base of the make-up studio: loads the studio's layout,
+// then calls its hooks initModel, replaceModel, initSaveBoneNames (with the
+// saved-bone list) and initGridAndAdapter, in this order, when the layout
+// step answered true. It owns the face model, the tool bar, the panel tool,
+// the good grid and adapter, the saved-bone list, the make-up size and scale,
+// and the icon cache. The back key does nothing here and counts as handled.
+#pragma once
+
+#include "engine/base/Types.h"
+#include "kit/layers/IconCache.h"
+#include "kit/layers/StudioLayer.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class Armature;
+class Sprite;
+}
+class GridView;
+class IAPAdapter;
+class Tool;
+class ToolPageControl;
+
+class MakeUpLayer : public StudioLayer {
+public:
+    using IconList = IconCache::IconList;
+
+    bool initWithCSBFile(const std::string& path) override;
+
+    // Hooks, in slot order.
+    virtual void initModel() {}
+    virtual void replaceModel() {}
+    virtual void initSaveBoneNames(std::vector<std::string>& names) {}
+    virtual void initGridAndAdapter() {}
+    virtual void showGrid() {}
+    virtual void hideGrid() {}
+    virtual void clickCallback(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {}
+    virtual void itemClick(GridView* grid, int index) {}
+    // A new page of the tool bar: the panel tool is let go and the grid hides.
+    virtual void pageChange(int page);
+    virtual void toolBegin(Tool* tool) {}
+    virtual void toolMove(Tool* tool) {}
+    virtual void toolEnd(Tool* tool) {}
+    virtual void toolClick(Tool* tool) {}
+    virtual void changeGridData(const std::string& type) {}
+    virtual void changeClothes(const std::string& type, int index) {}
+    virtual void toolAdded(Tool* tool) {}
+    virtual bool touchTool(Tool* tool) { return true; }
+    virtual void toolCanNotUse(Tool* tool) {}
+    // getMakeUpRootPath() + "/" + category + "/icon".
+    virtual std::string getIconPath(const std::string& category);
+    virtual std::string getMakeUpRootPath() { return "content/makeup"; }
+    // The cached icons of a category, or loadIconData's; the same sprites every time.
+    virtual IconList getIconData(const std::string& category);
+    virtual IconList getIconDataInMap(const std::string& category);
+    virtual bool isIconLoaded(const std::string& category);
+    // One sprite per icon "<icon path>/<n>.png", n from 1 to the folder's image
+    // count (missing ones skipped), logged as "icon count = %d" and cached.
+    virtual IconList loadIconData(const std::string& category);
+    virtual void setMakeUpSizeAndScale(const eng::Size& size, float scale);
+
+    // Shows the file on the bone's display 0: a sprite display takes the new
+    // picture, a bone without one gets the picture as display 0. No model logs;
+    // a missing bone or a file that does not load changes nothing more.
+    void changeBoneSkin(const std::string& bone, const std::string& file);
+    // The saved-bone list drawn into a picture of the make-up size (a name
+    // listed twice is drawn twice), each bone's display shifted by
+    // (width / 2 + x, y) from its place in the armature; mipmapped, flipped
+    // upright, premultiplied blending. Autoreleased; null without a model.
+    eng::Sprite* saveMakeUpSprite(float x, float y);
+
+    bool onBackKeyDown() override { return true; }
+
+    const std::vector<std::string>& getSaveBoneNames() const { return _saveBoneNames; }
+    const eng::Size& getMakeUpSize() const { return _makeUpSize; }
+    float getMakeUpScale() const { return _makeUpScale; }
+
+    MakeUpLayer() = default;
+
+protected:
+    eng::Armature* _model = nullptr;       // a child of the content layer
+    ToolPageControl* _toolPage = nullptr;  // the tool bar, a child of the UI layer
+    Tool* _panelTool = nullptr;            // the tool whose item panel is open
+    GridView* _gridView = nullptr;         // the good grid
+    IAPAdapter* _adapter = nullptr;        // the good adapter; the studio keeps its own reference
+    int _curPageIndex = 0;                 // the tool bar's page after loading, 1-based
+    std::vector<std::string> _saveBoneNames;
+    eng::Size _makeUpSize;
+    float _makeUpScale = 1.f;
+    IconCache _iconCache;
+};
