@@ -25,11 +25,11 @@ public:
     bool open()
     {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logError("AudioEngine: no sound device (%s)", SDL_GetError());
+            logWarn("AudioEngine: no sound device (%s); sound stays silent", SDL_GetError());
             return false;
         }
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            logError("AudioEngine: the mixer does not open (%s)", Mix_GetError());
+            logWarn("AudioEngine: the mixer does not open (%s); sound stays silent", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }

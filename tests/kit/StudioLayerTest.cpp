@@ -313,3 +313,30 @@ TEST_F(StudioLayerTest, BackgroundSitsAtTheDesignCentreAndIsReplaced)
     EXPECT_EQ(screen->getBackground(), kept);
     EXPECT_TRUE(logs.contains("content/none.png"));
 }
+
+TEST_F(StudioLayerTest, AnOlderWidgetFileLoadsTheSameWayWithoutATimeline)
+{
+    writeAsset("studio/empty.json", R"({"root": {"type": "Panel", "name": "empty", "size": {"width": 640, "height": 960},
+      "children": [{"type": "Button", "name": "btn_json", "normal": "ui/btn.png", "position": {"x": 200, "y": 300},
+                    "children": [{"type": "Sound", "name": "btn_json_Audio", "sound": "sound/click.mp3"}]}]}})");
+    auto* screen = new Screen();
+    ASSERT_TRUE(screen->initWithFile("studio/empty.json"));
+    ASSERT_NE(screen->getLayoutRoot(), nullptr);
+    EXPECT_EQ(screen->getLayoutRoot()->getParent(), screen->getUILayer());
+    EXPECT_EQ(screen->getLayoutRoot()->getLocalZOrder(), 100);
+    EXPECT_EQ(screen->getTimeline(), nullptr);
+    auto* scene = eng::Scene::create();
+    scene->addChild(screen);
+    screen->release();
+    testenv::runScene(scene);
+    testenv::tap(eng::Vec2(200, 300));
+    EXPECT_EQ(screen->heard, (std::vector<std::string>{"btn_json 0", "btn_json 2"}));
+    EXPECT_EQ(rec->effectCount("sound/click.mp3"), 1u);
+
+    auto* missing = new Screen();
+    eng::LogCapture logs;
+    EXPECT_TRUE(missing->initWithFile("studio/none.json")) << "true once the layers exist";
+    EXPECT_EQ(missing->getLayoutRoot(), nullptr);
+    EXPECT_NE(missing->getUILayer(), nullptr);
+    missing->release();
+}
