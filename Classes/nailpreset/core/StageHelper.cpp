@@ -1,0 +1,208 @@
+#include "nailpreset/core/StageHelper.h"
+
+#include "engine/action/ActionInstant.h"
+#include "engine/action/ActionInterval.h"
+#include "util/LockLayer.h"
+
+#include <cstdlib>
+
+using namespace eng;
+
+StageHelper* StageHelper::_pHelper = nullptr;
+
+namespace {
+const Color4B kDebugColor(255, 255, 0, 160);
+}
+
+StageHelper* StageHelper::getInstance()
+{
+    if (!_pHelper) _pHelper = new StageHelper();
+    return _pHelper;
+}
+
+bool StageHelper::isAncestorsVisible(Node* node) const
+{
+    if (!node) return true;
+    return node->isVisibleInTree();
+}
+
+void StageHelper::setNodeEvent(Node* node, bool movable, const TouchCallback& callback, bool swallow)
+{
+    if (!node) return;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(swallow);
+    listener->onTouchBegan = [this, node, callback](Touch* touch, Event* event) {
+        if (!isAncestorsVisible(node)) return false;
+        Vec2 p = node->getParent() ? node->getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
+        if (!node->getBoundingBox().containsPoint(p)) return false;
+        if (callback) callback({node, 0, touch, event});
+        return true;
+    };
+    listener->onTouchMoved = [node, movable, callback](Touch* touch, Event* event) {
+        if (movable) node->setPosition(node->getPosition() + touch->getDelta());
+        if (callback) callback({node, 1, touch, event});
+    };
+    listener->onTouchEnded = [node, callback](Touch* touch, Event* event) {
+        if (callback) callback({node, 2, touch, event});
+    };
+    listener->onTouchCancelled = [node, callback](Touch* touch, Event* event) {
+        if (callback) callback({node, 3, touch, event});
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+void StageHelper::addNodeEvent(Node* node, const TouchCallback& callback, bool swallow)
+{
+    setNodeEvent(node, false, callback, swallow);
+}
+
+void StageHelper::addNodeMoveEvent(Node* node, const TouchCallback& callback) { setNodeEvent(node, true, callback, true); }
+
+void StageHelper::lockScreen()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildByTag(kLockLayerTag)) return;
+    Size v = Director::getInstance()->getVisibleSize();
+    LayerColor* layer = createLayerColor(Rect(0, 0, v.width, v.height), Color4B(255, 0, 0, 0));
+    layer->setAnchorPoint(Vec2::ZERO);
+    layer->setGlobalZOrder(65534.f);
+    layer->setLocalZOrder(65534);
+    layer->setTag(kLockLayerTag);
+    scene->addChild(layer);
+    addNodeEvent(layer, nullptr, true);
+}
+
+void StageHelper::unlockScreen()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    if (Node* lock = scene->getChildByTag(kLockLayerTag)) scene->removeChild(lock, true);
+}
+
+LayerColor* StageHelper::createLayerColor(const Rect& rect, const Color4B& color)
+{
+    LayerColor* layer = LayerColor::create(color, rect.size.width, rect.size.height);
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layer->setPosition(rect.origin);
+    return layer;
+}
+
+void StageHelper::setLayerColorCenterOfScreen(LayerColor* layer)
+{
+    if (!layer) return;
+    Size v = Director::getInstance()->getVisibleSize();
+    layer->setPosition(Vec2(v.width / 2, v.height / 2));
+    layer->setContentSize(v);
+    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layer->setIgnoreAnchorPointForPosition(false);
+}
+
+std::string StageHelper::delayInvoked(float seconds, const std::function<void()>& callback, Node* node)
+{
+    std::string key = randomUUID(false);
+    if (node) {
+        node->runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create(callback), nullptr));
+        return key;
+    }
+    Director::getInstance()->getScheduler()->schedule(
+        [callback](float) {
+            if (callback) callback();
+        },
+        this, 0.f, 0, seconds, false, key);
+    return key;
+}
+
+std::string StageHelper::randomUUID(bool lowerCase) const
+{
+    std::string s(36, '-');
+    char base = lowerCase ? 'a' : 'A';
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) continue;
+        s[i] = static_cast<char>(base + lrand48() % 26);
+    }
+    return s;
+}
+
+void StageHelper::debugRect(const Rect& rect, Node* parent)
+{
+    if (!_debug) return;
+    if (!parent) parent = Director::getInstance()->getRunningScene();
+    if (!parent) return;
+    LayerColor* square = createLayerColor(rect, kDebugColor);
+    square->setAnchorPoint(Vec2::ZERO);
+    parent->addChild(square, 65534);
+    addNodeMoveEvent(square, [square](_EventParams e) {
+        if (!e.isTouchEnded()) return;
+        Rect box = square->getBoundingBox();
+        log("Rect(%.01f, %.01f, %.01f, %.01f);", box.origin.x, box.origin.y, box.size.width, box.size.height);
+    });
+}
+
+void StageHelper::debugEnter(const Vec2& point, Node* parent, const std::function<void()>& callback)
+{
+    if (!_debug || !parent) return;
+    LayerColor* square = createLayerColor(Rect(point.x, point.y, 100, 100), kDebugColor);
+    square->setLocalZOrder(65534);
+    parent->addChild(square);
+    addNodeEvent(
+        square,
+        [callback](_EventParams e) {
+            if (e.isTouchEnded() && callback) callback();
+        },
+        true);
+}
+
+void StageHelper::debugPosition(Node* node, const Vec2& start)
+{
+    if (!_debug || !node) return;
+    addNodeMoveEvent(node, [node, start](_EventParams e) {
+        if (!e.isTouchEnded()) return;
+        Vec2 p = node->getPosition() - start;
+        log("%s: Vec2(%.2ff, %.2ff)", node->getName().c_str(), p.x, p.y);
+    });
+}
+
+void StageHelper::debugScale(Node* node, float step)
+{
+    if (!_debug || !node) return;
+    Size s = node->getContentSize();
+    for (int side = 0; side < 2; ++side) {
+        float x = s.width / 2 + (side == 0 ? -35.f : 35.f);
+        LayerColor* square = createLayerColor(Rect(x, s.height / 2, 50, 50), kDebugColor);
+        node->addChild(square);
+        float delta = side == 0 ? -step : step;
+        addNodeEvent(
+            square,
+            [node, delta](_EventParams e) {
+                if (!e.isTouchEnded()) return;
+                node->setScale(node->getScale() + delta);
+                log("scaleX:%f, scaleY:%f", node->getScaleX(), node->getScaleY());
+            },
+            true);
+    }
+}
+
+void StageHelper::setPositionBy(Node* node, float dx, float dy)
+{
+    if (node) node->setPosition(node->getPosition() + Vec2(dx, dy));
+}
+
+Rect StageHelper::getNodeRect(Node* node) const
+{
+    if (!node) return Rect::ZERO;
+    return Rect(node->convertToWorldSpace(Vec2::ZERO), node->getContentSize());
+}
+
+bool StageHelper::isPointInNode(const Vec2& point, Node* node) const { return getNodeRect(node).containsPoint(point); }
+
+std::string StageHelper::splitEdges(const std::string& text, const std::string& left, const std::string& right) const
+{
+    size_t s = text.find_last_of(left);
+    if (s == std::string::npos || right.empty()) return "";
+    size_t e = text.find(right, s + 1);
+    if (e == std::string::npos) return "";
+    long length = static_cast<long>(e) - static_cast<long>(s) - static_cast<long>(right.size());
+    if (length <= 0) return "";
+    return text.substr(s + 1, static_cast<size_t>(length));
+}

@@ -1,0 +1,45 @@
+#include "scene/LoadingScene.h"
+
+#include "manage/SceneController.h"
+
+using namespace eng;
+
+LoadingScene* LoadingScene::create() { return createWith<LoadingScene>(); }
+
+bool LoadingScene::init()
+{
+    if (!Scene::init()) return false;
+    SceneController::getInstance()->loadingComplete();
+    return true;
+}
+
+void LoadingScene::addLoadingLayer(Node* node)
+{
+    if (node && !node->getParent()) addChild(node);
+}
+
+void LoadingScene::onEnterTransitionDidFinish()
+{
+    Scene::onEnterTransitionDidFinish();
+    Director::getInstance()->getTextureCache()->removeUnusedTextures();
+}
+
+void LoadingScene::loadRes(const std::string& path)
+{
+    if (!_loadingStarted) {
+        _loadingStarted = true;
+        SceneController::getInstance()->resLoading();
+    }
+    ++_requestedTextures;
+    retain(); // the completion may arrive after the scene is gone
+    Director::getInstance()->getTextureCache()->addImageAsync(path, [this](Texture2D* texture) {
+        loadCallback(texture);
+        release();
+    });
+}
+
+void LoadingScene::loadCallback(Texture2D*)
+{
+    ++_loadedTextures;
+    if (_loadedTextures >= _requestedTextures) SceneController::getInstance()->loadingComplete();
+}

@@ -1,0 +1,105 @@
+#include "util/UtilSet.h"
+
+#include "util/LockLayer.h"
+
+#include <climits>
+
+using namespace eng;
+
+UtilSet* UtilSet::_instance = nullptr;
+
+static long s_delayCounter = 0;
+
+UtilSet* UtilSet::getInstance()
+{
+    if (!_instance) _instance = new UtilSet();
+    return _instance;
+}
+
+void UtilSet::lockScreen()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 0));
+    layer->setContentSize(Director::getInstance()->getVisibleSize());
+    layer->setAnchorPoint(Vec2::ZERO);
+    layer->setPosition(Vec2::ZERO);
+    layer->setLocalZOrder(INT_MAX);
+    scene->addChild(layer, 32767, kLockLayerTag);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+}
+
+void UtilSet::unlockScreen()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    if (Node* lock = scene->getChildByTag(kLockLayerTag)) scene->removeChild(lock, true);
+}
+
+void UtilSet::delayInvoked(float seconds, const std::function<void(float)>& callback)
+{
+    long n = s_delayCounter++;
+    std::string key = formatString("di_key%ld", n);
+    Director* director = Director::getInstance();
+    // Scheduled on the running scene, so its clean-up drops the call.
+    Scene* owner = director->getRunningScene();
+    void* target = owner ? static_cast<void*>(owner) : static_cast<void*>(this);
+    bool paused = owner && !owner->isRunning();
+    director->getScheduler()->schedule(callback, target, 0.f, 0, seconds, paused, key);
+}
+
+bool UtilSet::isAncestorsVisible(Node* node) const
+{
+    if (!node) return true;
+    return node->isVisibleInTree();
+}
+
+void UtilSet::setNodeEvent(Node* node, EventDispatcher* dispatcher, const Vec2&, bool movable,
+                           const NodeTouchCallback& callback)
+{
+    if (!node || !dispatcher) return;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, node, callback](Touch* touch, Event*) {
+        // Without a call-back there is nothing to report, so the touch is left to others.
+        if (!callback || !isAncestorsVisible(node)) return false;
+        Vec2 p = node->getParent() ? node->getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
+        if (!node->getBoundingBox().containsPoint(p)) return false;
+        if (callback) callback(node, 0);
+        return true;
+    };
+    listener->onTouchMoved = [node, movable, callback](Touch* touch, Event*) {
+        if (movable) node->setPosition(node->getPosition() + touch->getDelta());
+        if (callback) callback(node, 1);
+    };
+    listener->onTouchEnded = [node, callback](Touch*, Event*) {
+        if (callback) callback(node, 2);
+    };
+    listener->onTouchCancelled = [node, callback](Touch*, Event*) {
+        if (callback) callback(node, 3);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+void UtilSet::addNodeEvent(Node* node, EventDispatcher* dispatcher, const NodeTouchCallback& callback)
+{
+    setNodeEvent(node, dispatcher, Vec2::ZERO, false, callback);
+}
+
+void UtilSet::addNodeMoveEvent(Node* node, EventDispatcher* dispatcher, const NodeTouchCallback& callback)
+{
+    setNodeEvent(node, dispatcher, Vec2::ZERO, true, callback);
+}
+
+void UtilSet::debugPosition(Node* node, const Vec2& start)
+{
+    if (!node) return;
+    addNodeMoveEvent(node, Director::getInstance()->getEventDispatcher(), [start](Node* n, int phase) {
+        if (phase != 2) return;
+        Vec2 p = n->getPosition() - start;
+        log("%s: Vec2(%.2ff, %.2ff)", n->getName().c_str(), p.x, p.y);
+    });
+}

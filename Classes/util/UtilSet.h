@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "util/DateUtil.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The game's general-purpose helper: screen lock, delayed calls, captures,
+// platform tests, widget lookup and small conversions.
+class UtilSet : public eng::Ref {
+public:
+    using kDate = dateutil::kDate;
+    using NodeTouchCallback = std::function<void(eng::Node*, int phase)>;
+
+    static UtilSet* getInstance();
+
+    void lockScreen();
+    void unlockScreen();
+    // Once after `seconds`; dropped when the scene running now is cleaned up first.
+    void delayInvoked(float seconds, const std::function<void(float)>& callback);
+
+    bool isiPhoneSystem() const { return false; }
+    bool isAndroidSystem() const { return true; }
+
+    bool isAncestorsVisible(eng::Node* node) const;
+    void setNodeEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const eng::Vec2& point, bool movable,
+                      const NodeTouchCallback& callback);
+    void addNodeEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeTouchCallback& callback);
+    void addNodeMoveEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeTouchCallback& callback);
+    void debugPosition(eng::Node* node, const eng::Vec2& start);
+
+    bool percentToDo(float probability) const { return dateutil::percentToDo(probability); }
+    int random(int min, int max) const { return dateutil::randomInt(min, max, "random"); }
+    float randomF(float min, float max, int digits) const { return dateutil::randomF(min, max, digits, "randomF"); }
+    int64_t currentTimeMillis() const { return dateutil::currentTimeMillis(); }
+    std::string currentTimeMillisString() const { return std::to_string(currentTimeMillis()); }
+    kDate currentTimeDate() const { return convertToDate(currentTimeMillis(), 8); }
+    kDate convertToDate(int64_t milliseconds, int hours) const { return dateutil::convertToDate(milliseconds, hours); }
+    std::string convertToDateFormat(const kDate& date, const char* format) const
+    {
+        return dateutil::convertToDateFormat(date, format);
+    }
+    std::string getCurrentTimeFormat(const char* format) const { return convertToDateFormat(currentTimeDate(), format); }
+    long absDay(const kDate& date) const { return dateutil::absDay(date); }
+    std::vector<std::string> split(const std::string& text, const std::string& delimiter) const
+    {
+        return dateutil::split(text, delimiter);
+    }
+
+    template <typename T> T stoa(const std::string& text) const
+    {
+        std::istringstream in(text);
+        T value = 0;
+        in >> value;
+        return in.fail() ? T(0) : value;
+    }
+    template <typename T> std::string atos(T value) const
+    {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
+
+private:
+    UtilSet() = default;
+    static UtilSet* _instance;
+};
