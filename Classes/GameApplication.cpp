@@ -1,0 +1,46 @@
+#include "GameApplication.h"
+
+#include "bridges/AdsManager.h"
+#include "manage/GameController.h"
+#include "scene/AdsLayer.h"
+#include "scene/LaunchScene.h"
+#include "util/CMVisibleRect.h"
+
+using namespace eng;
+
+void GameApplication::initGLContextAttrs()
+{
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+    log("+++++++++++0");
+}
+
+bool GameApplication::applicationDidFinishLaunching()
+{
+    log("+++++++++++1");
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        GLView* view = GLView::create("My Game");
+        if (!view) return false;
+        director->setOpenGLView(view);
+    }
+    CMVisibleRect::setupVisibleRect(640, 960);
+    FileUtils* files = FileUtils::getInstance();
+    for (const char* path : {"content/", "studio/", "sound/", "studio/ui/"}) files->addSearchPath(path);
+    AdsManager::preloadAllAds();
+    AdsManager::setLayoutBanner(167);
+    AdsLayer::create();
+    director->runWithScene(LaunchScene::sceneWithCallBack([] { GameController::getInstance()->launchEnded(); }));
+    log("+++++++++++2");
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }

@@ -1,0 +1,66 @@
+#include "manage/GameController.h"
+
+#include "manage/SceneController.h"
+#include "scene/LoadingLayerBase.h"
+#include "scene/PlaceholderScene.h"
+#include "util/CMAudioUtil.h"
+
+#include <functional>
+
+using namespace eng;
+
+namespace {
+
+// The factory sets the music first, then builds the scene and fades into it.
+void enter(const char* music, std::function<Scene*()> build)
+{
+    SceneController::getInstance()->setNextScene([music, build]() -> Scene* {
+        if (music) CMAudioUtil::playBackGroundMusic(music);
+        Scene* scene = build();
+        return scene ? TransitionFade::create(0.5f, scene, Color3B::WHITE) : nullptr;
+    });
+    SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
+}
+
+} // namespace
+
+void GameController::launchEnded()
+{
+    Director::getInstance()->replaceScene(
+        TransitionFade::create(0.5f, PlaceholderScene::scene("HomeScene"), Color3B::WHITE));
+}
+
+void GameController::enterMainScene()
+{
+    enter(nullptr, [] { return PlaceholderScene::scene("HomeScene"); });
+}
+
+void GameController::enterMapScene()
+{
+    enter(nullptr, [] { return PlaceholderScene::scene("MapScene"); });
+}
+
+void GameController::enterMakeUpScene()
+{
+    enter("sound/bg/make.mp3", [] { return PlaceholderScene::scene("MakeUpScene"); });
+}
+
+void GameController::enterDressupScene()
+{
+    enter("", [] { return PlaceholderScene::scene("DressUpScene"); });
+}
+
+void GameController::enterDressupDivaScene()
+{
+    enter(nullptr, [] { return PlaceholderScene::scene("DressUpSceneDiva"); });
+}
+
+void GameController::enterNailPresetScene()
+{
+    enter("sound/bg/necklace.mp3", [] { return PlaceholderScene::scene("NailPresetScene"); });
+}
+
+void GameController::enterPhotoScene()
+{
+    enter("sound/bg/necklace.mp3", [] { return PlaceholderScene::scene("PhotoScene"); });
+}

@@ -1,0 +1,66 @@
+#include "scene/LaunchScene.h"
+
+#include "engine/action/ActionInstant.h"
+#include "engine/action/ActionInterval.h"
+#include "engine/action/Animation.h"
+
+using namespace eng;
+
+Scene* LaunchScene::sceneWithCallBack(const std::function<void()>& callback)
+{
+    Scene* scene = Scene::create();
+    if (LaunchScene* layer = createWithCallBack(callback)) scene->addChild(layer);
+    return scene;
+}
+
+LaunchScene* LaunchScene::createWithCallBack(const std::function<void()>& callback)
+{
+    auto* layer = new (std::nothrow) LaunchScene();
+    if (layer && layer->initWithCallBack(callback)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LaunchScene::initWithCallBack(const std::function<void()>& callback)
+{
+    if (!Layer::init()) return false;
+    setEndCallBack(callback);
+    Size v = Director::getInstance()->getVisibleSize();
+    LayerColor* white = LayerColor::create(Color4B(255, 255, 255, 255), v.width, v.height);
+    white->setAnchorPoint(Vec2::ZERO);
+    white->setPosition(Vec2::ZERO);
+    addChild(white);
+
+    Animation* animation = Animation::create();
+    animation->setDelayPerUnit(0.1f);
+    animation->setRestoreOriginalFrame(false);
+    for (int i = 1; i <= 49; ++i) animation->addSpriteFrameWithFile(formatString("content/launcher/%d.png", i));
+    _animate = Animate::create(animation);
+    _animate->retain();
+    playAnimation();
+    return true;
+}
+
+void LaunchScene::playAnimation()
+{
+    Sprite* sprite = Sprite::create("content/launcher/1.png");
+    if (!sprite) return;
+    Size v = Director::getInstance()->getVisibleSize();
+    sprite->setPosition(v.width / 2, v.height / 2 + 100);
+    addChild(sprite);
+    sprite->runAction(Sequence::create(static_cast<FiniteTimeAction*>(_animate), DelayTime::create(3.5f),
+                                       CallFunc::create([this] {
+                                           if (_endCallBack) _endCallBack();
+                                       }),
+                                       nullptr));
+}
+
+LaunchScene::~LaunchScene()
+{
+    safeRelease(_animate);
+    removeAllChildren();
+    Director::getInstance()->getTextureCache()->removeUnusedTextures();
+}
