@@ -1,7 +1,9 @@
 #include "util/UtilSet.h"
 
+#include "util/Capture.h"
 #include "util/LockLayer.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace eng;
@@ -30,6 +32,17 @@ void UtilSet::lockScreen()
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+}
+
+
+RenderTexture* UtilSet::captureScreen(const std::vector<Node*>& nodes, const Size& size)
+{
+    return capture::drawNodes(nodes, size, capture::fitRatio(size), Vec2(0.5f, 0.4f), Vec2::ZERO, false, false);
+}
+
+RenderTexture* UtilSet::captureScreenHZ(const std::vector<Node*>& nodes, const Size& size, const Vec2& offset)
+{
+    return capture::drawNodes(nodes, size, capture::fitRatio(size), Vec2(0.5f, 0.5f), offset, true, false);
 }
 
 void UtilSet::unlockScreen()

@@ -22,6 +22,11 @@ public:
     // Once after `seconds`; dropped when the scene running now is cleaned up first.
     void delayInvoked(float seconds, const std::function<void(float)>& callback);
 
+    // Draws the nodes, fitted to `size`, into a new render texture (autoreleased).
+    eng::RenderTexture* captureScreen(const std::vector<eng::Node*>& nodes, const eng::Size& size);
+    eng::RenderTexture* captureScreenHZ(const std::vector<eng::Node*>& nodes, const eng::Size& size,
+                                        const eng::Vec2& offset);
+
     bool isiPhoneSystem() const { return false; }
     bool isAndroidSystem() const { return true; }
 

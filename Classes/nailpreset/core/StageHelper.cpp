@@ -2,6 +2,7 @@
 
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "util/Capture.h"
 #include "util/LockLayer.h"
 
 #include <cstdlib>
@@ -96,6 +97,42 @@ void StageHelper::setLayerColorCenterOfScreen(LayerColor* layer)
     layer->setContentSize(v);
     layer->setAnchorPoint(Vec2(0.5f, 0.5f));
     layer->setIgnoreAnchorPointForPosition(false);
+}
+
+RenderTexture* StageHelper::captureScreen(const std::vector<Node*>& nodes, const Size& size, bool atUnitScale)
+{
+    float ratio = atUnitScale ? 1.f : capture::fitRatio(size);
+    RenderTexture* rt = capture::drawNodes(nodes, size, ratio, Vec2(0.5f, 0.5f), Vec2::ZERO, true, true);
+    if (rt && rt->getSprite() && rt->getSprite()->getTexture()) rt->getSprite()->getTexture()->setAntiAliasTexParameters();
+    return rt;
+}
+
+Sprite* StageHelper::getScaleSprite(Sprite* sprite, float scale)
+{
+    if (!sprite) {
+        logError("Assert failed: sprite is null : ERROR in StageHelper::getScaleSprite");
+        return nullptr;
+    }
+    Vec2 anchor = sprite->getAnchorPoint();
+    Vec2 position = sprite->getPosition();
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(Vec2::ZERO);
+    sprite->setScale(scale);
+    Size s = sprite->getContentSize();
+    RenderTexture* rt = RenderTexture::create(static_cast<int>(s.width * scale), static_cast<int>(s.height * scale));
+    if (!rt) return nullptr;
+    rt->begin();
+    rt->drawNode(sprite);
+    rt->end();
+    sprite->setPosition(position);
+    sprite->setAnchorPoint(anchor);
+    Sprite* shown = rt->getSprite();
+    shown->getTexture()->setAntiAliasTexParameters();
+    shown->setFlippedY(true);
+    Sprite* copy = Sprite::create();
+    copy->setSpriteFrame(shown->getSpriteFrame());
+    copy->setFlippedY(true);
+    return copy;
 }
 
 std::string StageHelper::delayInvoked(float seconds, const std::function<void()>& callback, Node* node)

@@ -40,6 +40,8 @@ public:
     void unlockScreen();
     eng::LayerColor* createLayerColor(const eng::Rect& rect, const eng::Color4B& color);
     void setLayerColorCenterOfScreen(eng::LayerColor* layer);
+    // Draws the nodes into a new render texture of `size` (autoreleased), cleared first.
+    eng::RenderTexture* captureScreen(const std::vector<eng::Node*>& nodes, const eng::Size& size, bool atUnitScale);
 
     // Timing and chance
     std::string delayInvoked(float seconds, const std::function<void()>& callback, eng::Node* node = nullptr);
@@ -81,6 +83,9 @@ public:
     }
     std::string splitEdges(const std::string& text, const std::string& left, const std::string& right) const;
     template <typename T> std::string atos(T value) const { return std::to_string(value); }
+
+    // A new sprite of `sprite` drawn at `scale` into a render texture; the sprite keeps that scale.
+    eng::Sprite* getScaleSprite(eng::Sprite* sprite, float scale);
 
 private:
     StageHelper() = default;
