@@ -131,7 +131,6 @@ Sprite* StageHelper::getScaleSprite(Sprite* sprite, float scale)
     shown->setFlippedY(true);
     Sprite* copy = Sprite::create();
     copy->setSpriteFrame(shown->getSpriteFrame());
-    copy->setFlippedY(true);
     return copy;
 }
 
