@@ -22,22 +22,28 @@ void enter(const char* music, std::function<Scene*()> build)
     SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
 }
 
+Scene* homePlaceholder()
+{
+    return PlaceholderScene::scene("HomeScene", "Play", [] { GameController::getInstance()->enterMapScene(); });
+}
+
 } // namespace
 
 void GameController::launchEnded()
 {
-    Director::getInstance()->replaceScene(
-        TransitionFade::create(0.5f, PlaceholderScene::scene("HomeScene"), Color3B::WHITE));
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, homePlaceholder(), Color3B::WHITE));
 }
 
 void GameController::enterMainScene()
 {
-    enter(nullptr, [] { return PlaceholderScene::scene("HomeScene"); });
+    enter(nullptr, [] { return homePlaceholder(); });
 }
 
 void GameController::enterMapScene()
 {
-    enter(nullptr, [] { return PlaceholderScene::scene("MapScene"); });
+    enter(nullptr, [] {
+        return PlaceholderScene::scene("MapScene", "Home", [] { GameController::getInstance()->enterMainScene(); });
+    });
 }
 
 void GameController::enterMakeUpScene()

@@ -1,14 +1,12 @@
 #include "scene/PlaceholderScene.h"
 
-#include "engine/scene/Label.h"
-
 using namespace eng;
 
-Scene* PlaceholderScene::scene(const std::string& title)
+Scene* PlaceholderScene::scene(const std::string& title, const std::string& nextLabel, std::function<void()> next)
 {
     Scene* scene = Scene::create();
     auto* layer = new (std::nothrow) PlaceholderScene();
-    if (layer && layer->initWithTitle(title)) {
+    if (layer && layer->initWithTitle(title, nextLabel, std::move(next))) {
         layer->autorelease();
         scene->addChild(layer);
     } else {
@@ -17,15 +15,34 @@ Scene* PlaceholderScene::scene(const std::string& title)
     return scene;
 }
 
-bool PlaceholderScene::initWithTitle(const std::string& title)
+bool PlaceholderScene::initWithTitle(const std::string& title, const std::string& nextLabel, std::function<void()> next)
 {
     if (!Layer::init()) return false;
     _title = title;
     setName(title);
     Size v = Director::getInstance()->getVisibleSize();
-    addChild(LayerColor::create(Color4B(90, 90, 110, 255), v.width, v.height));
-    Label* label = Label::createWithTTF(title, "", 40);
-    label->setPosition(v.width / 2, v.height / 2);
+    addChild(LayerColor::create(Color4B(90, 90, 120, 255), v.width, v.height));
+    Label* label = Label::createWithTTF(title, "", 44);
+    label->setPosition(v.width / 2, v.height * 0.6f);
     addChild(label);
+    Label* note = Label::createWithTTF("(not built yet)", "", 24);
+    note->setPosition(v.width / 2, v.height * 0.6f - 50);
+    addChild(note);
+    if (!next) return true;
+    LayerColor* button = LayerColor::create(Color4B(230, 120, 160, 255), 300, 90);
+    button->setName("placeholder_next");
+    button->setPosition(v.width / 2 - 150, v.height * 0.3f);
+    addChild(button);
+    Label* text = Label::createWithTTF(nextLabel, "", 30);
+    text->setPosition(150, 45);
+    button->addChild(text);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [button](Touch* t, Event*) {
+        Vec2 p = button->convertToNodeSpace(t->getLocation());
+        return Rect(Vec2::ZERO, button->getContentSize()).containsPoint(p);
+    };
+    listener->onTouchEnded = [next](Touch*, Event*) { next(); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, button);
     return true;
 }

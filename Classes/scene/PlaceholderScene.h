@@ -2,13 +2,16 @@
 
 #include "engine/Engine.h"
 
+#include <functional>
 #include <string>
 
-// Stands in for an activity that is not built yet: a labelled screen.
+// Stands in for an activity that is not built yet: a screen that names it, with
+// an optional button ("placeholder_next") that moves the play on.
 class PlaceholderScene : public eng::Layer {
 public:
-    static eng::Scene* scene(const std::string& title);
-    bool initWithTitle(const std::string& title);
+    static eng::Scene* scene(const std::string& title, const std::string& nextLabel = "",
+                             std::function<void()> next = nullptr);
+    bool initWithTitle(const std::string& title, const std::string& nextLabel, std::function<void()> next);
     const std::string& getTitle() const { return _title; }
 
 private:

@@ -1,5 +1,9 @@
 #include "util/UtilSet.h"
 
+#include "engine/studio/Armature.h"
+#include "engine/studio/Bone.h"
+#include "engine/studio/LayoutReader.h"
+#include "util/BoneUtil.h"
 #include "util/Capture.h"
 #include "util/LockLayer.h"
 
@@ -7,6 +11,7 @@
 #include <climits>
 
 using namespace eng;
+using TouchType = ui::Widget::TouchEventType;
 
 UtilSet* UtilSet::_instance = nullptr;
 
@@ -81,18 +86,18 @@ void UtilSet::setNodeEvent(Node* node, EventDispatcher* dispatcher, const Vec2&,
         if (!callback || !isAncestorsVisible(node)) return false;
         Vec2 p = node->getParent() ? node->getParent()->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
         if (!node->getBoundingBox().containsPoint(p)) return false;
-        if (callback) callback(node, 0);
+        if (callback) callback(node, TouchType::BEGAN);
         return true;
     };
     listener->onTouchMoved = [node, movable, callback](Touch* touch, Event*) {
         if (movable) node->setPosition(node->getPosition() + touch->getDelta());
-        if (callback) callback(node, 1);
+        if (callback) callback(node, TouchType::MOVED);
     };
     listener->onTouchEnded = [node, callback](Touch*, Event*) {
-        if (callback) callback(node, 2);
+        if (callback) callback(node, TouchType::ENDED);
     };
     listener->onTouchCancelled = [node, callback](Touch*, Event*) {
-        if (callback) callback(node, 3);
+        if (callback) callback(node, TouchType::CANCELED);
     };
     dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
 }
@@ -110,9 +115,36 @@ void UtilSet::addNodeMoveEvent(Node* node, EventDispatcher* dispatcher, const No
 void UtilSet::debugPosition(Node* node, const Vec2& start)
 {
     if (!node) return;
-    addNodeMoveEvent(node, Director::getInstance()->getEventDispatcher(), [start](Node* n, int phase) {
-        if (phase != 2) return;
+    addNodeMoveEvent(node, Director::getInstance()->getEventDispatcher(), [start](Node* n, TouchType phase) {
+        if (phase != TouchType::ENDED) return;
         Vec2 p = n->getPosition() - start;
         log("%s: Vec2(%.2ff, %.2ff)", n->getName().c_str(), p.x, p.y);
     });
 }
+
+void UtilSet::addBoneEvent(Armature* armature, const std::string& boneName, EventDispatcher* dispatcher,
+                           const NodeTouchCallback& callback)
+{
+    Bone* bone = armature ? armature->getBone(boneName) : nullptr;
+    if (!bone) {
+        logError("The Bone is nullptr : ERROR in UtilSet::addBoneEvent");
+        return;
+    }
+    Node* display = bone->getDisplayRenderNode();
+    if (!display) return;
+    display->setPosition(display->convertToWorldSpace(Vec2::ZERO));
+    const BoneData* data = bone->getBoneData();
+    float sx = data ? data->scaleX : 1.f, sy = data ? data->scaleY : 1.f;
+    Size s = display->getContentSize();
+    display->setContentSize(Size(s.width * 0.7f * sx, s.height * 0.7f * sy));
+    setNodeEvent(display, dispatcher, Vec2::ZERO, false, callback);
+}
+
+void UtilSet::setBonesBlendFuncAlpha(Armature* armature) { boneutil::setBonesBlendFuncAlpha(armature); }
+
+Armature* UtilSet::createArmature(const std::string& file, const std::string& name)
+{
+    return boneutil::createArmature(file, name);
+}
+
+ui::Widget* UtilSet::loadWidgetFromJson(const std::string& file) { return LayoutReader::createWidgetFromJson(file); }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ui/Widget.h"
 #include "util/DateUtil.h"
+#include "util/WidgetLookup.h"
 
 #include <functional>
 #include <sstream>
@@ -10,10 +12,15 @@
 
 // The game's general-purpose helper: screen lock, delayed calls, captures,
 // platform tests, widget lookup and small conversions.
+namespace eng {
+class Armature;
+}
+
 class UtilSet : public eng::Ref {
 public:
     using kDate = dateutil::kDate;
-    using NodeTouchCallback = std::function<void(eng::Node*, int phase)>;
+    using NodeTouchCallback = std::function<void(eng::Node*, eng::ui::Widget::TouchEventType)>;
+    using WidgetHandler = eng::ui::Widget::TouchCallback;
 
     static UtilSet* getInstance();
 
@@ -36,6 +43,23 @@ public:
     void addNodeEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeTouchCallback& callback);
     void addNodeMoveEvent(eng::Node* node, eng::EventDispatcher* dispatcher, const NodeTouchCallback& callback);
     void debugPosition(eng::Node* node, const eng::Vec2& start);
+    void addBoneEvent(eng::Armature* armature, const std::string& boneName, eng::EventDispatcher* dispatcher,
+                      const NodeTouchCallback& callback);
+    void setBonesBlendFuncAlpha(eng::Armature* armature);
+    eng::Armature* createArmature(const std::string& file, const std::string& name);
+
+    // Widgets by name: the widget gets the handler even when it is not a T.
+    template <typename T> T* findViewByName(eng::Node* root, const std::string& name, const WidgetHandler& handler = nullptr)
+    {
+        return widgetlookup::findAs<T>(root, name, handler);
+    }
+    eng::ui::Widget* findViewByName(eng::Node* root, const std::string& name, const WidgetHandler& handler = nullptr)
+    {
+        return widgetlookup::findWidget(root, name, handler);
+    }
+    eng::ui::Widget* loadWidgetFromJson(const std::string& file);
+    void setWidgetsEvent(eng::Node* root, const WidgetHandler& handler) { widgetlookup::setHandlers(root, handler, false); }
+    void setButtonsEvent(eng::Node* root, const WidgetHandler& handler) { widgetlookup::setHandlers(root, handler, true); }
 
     bool percentToDo(float probability) const { return dateutil::percentToDo(probability); }
     int random(int min, int max) const { return dateutil::randomInt(min, max, "random"); }

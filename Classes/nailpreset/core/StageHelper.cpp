@@ -2,7 +2,17 @@
 
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
+#include "engine/studio/Armature.h"
+#include "engine/studio/ArmatureAnimation.h"
+#include "engine/studio/Bone.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/studio/Skin.h"
+#include "engine/ui/LayoutParameter.h"
+#include "util/BoneUtil.h"
 #include "util/Capture.h"
+
+#include <cstdarg>
+#include <list>
 #include "util/LockLayer.h"
 
 #include <cstdlib>
@@ -242,3 +252,162 @@ std::string StageHelper::splitEdges(const std::string& text, const std::string& 
     if (length <= 0) return "";
     return text.substr(s + 1, static_cast<size_t>(length));
 }
+
+void StageHelper::addBoneEvent(Node* parent, Armature* armature, const std::string& boneName,
+                               const TouchCallback& callback)
+{
+    Bone* bone = armature ? armature->getBone(boneName) : nullptr;
+    if (!bone) {
+        logError("The Bone is nullptr : ERROR in StageHelper::addBoneEvent");
+        return;
+    }
+    Node* display = bone->getDisplayRenderNode();
+    const BoneData* data = bone->getBoneData();
+    if (!display || !parent) return;
+    Node* hit = Node::create();
+    hit->setName(boneName);
+    hit->setAnchorPoint(Vec2(0.5f, 0.5f));
+    Size s = display->getContentSize();
+    hit->setPosition(display->convertToWorldSpace(Vec2(s.width / 2, s.height / 2)));
+    hit->setContentSize(s);
+    if (data) hit->setScale(data->scaleX, data->scaleY);
+    parent->addChild(hit);
+    setNodeEvent(hit, false, callback, true);
+}
+
+void StageHelper::changeBoneSkin(Armature* armature, const std::string& boneName, const std::string& file)
+{
+    changeBoneSkin(armature, boneName, Sprite::create(file));
+}
+
+void StageHelper::changeBoneSkin(Armature* armature, const std::string& boneName, Sprite* sprite)
+{
+    if (!armature) {
+        logError("The Armature is nullptr : ERROR in StageHelper::changeBoneSkin");
+        return;
+    }
+    Bone* bone = armature->getBone(boneName);
+    if (!bone) return;
+    bone->changeDisplayWithIndex(0, true);
+    if (auto* skin = dynamic_cast<Skin*>(bone->getDisplayRenderNode())) {
+        if (sprite) skin->setSpriteFrame(sprite->getSpriteFrame());
+        return;
+    }
+    if (!sprite) return;
+    bone->addDisplay(sprite, 0);
+    bone->changeDisplayWithIndex(0, true);
+}
+
+static void setBoneDisplayOpacity(Armature* armature, const std::string& boneName, uint8_t opacity)
+{
+    if (!armature) {
+        logError("Armature can not be nullptr!");
+        return;
+    }
+    Bone* bone = armature->getBone(boneName);
+    if (!bone) return;
+    if (Node* display = bone->getDisplayRenderNode()) display->setOpacity(opacity);
+}
+
+void StageHelper::hideBone(Armature* armature, const std::string& boneName) { setBoneDisplayOpacity(armature, boneName, 0); }
+
+void StageHelper::showBone(Armature* armature, const std::string& boneName) { setBoneDisplayOpacity(armature, boneName, 255); }
+
+void StageHelper::setBonesBlendFuncAlpha(Armature* armature) { boneutil::setBonesBlendFuncAlpha(armature); }
+
+void StageHelper::changeSkinWithScale(Armature* armature, const std::string& boneName, Node* node, float scale)
+{
+    if (!armature || !node) return;
+    Bone* bone = armature->getBone(boneName);
+    if (!bone || !bone->getBoneData()) return;
+    const BoneData* data = bone->getBoneData();
+    node->setPosition(data->x * (1 - scale), data->y * (1 - scale));
+    bone->addDisplay(node, 0);
+    bone->changeDisplayWithIndex(0, true);
+}
+
+void StageHelper::sequenceAniamtions(Armature* armature, const char* first, ...)
+{
+    // Shared by every armature: a new sequence takes the running one over.
+    static std::list<std::string> queue;
+    static std::string current;
+    if (!armature || !first) return;
+    queue.clear();
+    queue.push_back(first);
+    va_list ap;
+    va_start(ap, first);
+    for (const char* name = va_arg(ap, const char*); name && std::string(name) != "SequenceEnd";
+         name = va_arg(ap, const char*))
+        queue.push_back(name);
+    va_end(ap);
+    current = queue.front();
+    queue.pop_front();
+    ArmatureAnimation* animation = armature->getAnimation();
+    animation->setMovementEventCallFunc([animation](Armature*, MovementEventType type, const std::string& id) {
+        log("%s = %s, t = %d, size = %d", id.c_str(), current.c_str(), static_cast<int>(type),
+            static_cast<int>(queue.size()));
+        if (id == current && type == MovementEventType::COMPLETE && !queue.empty()) {
+            current = queue.front();
+            queue.pop_front();
+            animation->play(current, -1, -1);
+        } else if (queue.empty()) {
+            animation->setMovementEventCallFunc(nullptr);
+            queue.clear();
+            current.clear();
+        }
+    });
+    animation->play(current, -1, -1);
+}
+
+void StageHelper::addWidgetEvent(Node* root, const std::string& name, const ui::Widget::TouchCallback& handler)
+{
+    if (ui::Widget* widget = findViewByName(root, name)) widget->addTouchEventListener(handler);
+}
+
+void StageHelper::widgetMarginTo(ui::Widget* widget, float left, float top, float right, float bottom)
+{
+    if (!widget) return;
+    ui::LayoutParameter* p = widget->getLayoutParameter();
+    if (!p) return;
+    ui::Margin m = p->getMargin();
+    const float keep = -32768.f;
+    if (left != keep) m.left = left;
+    if (top != keep) m.top = top;
+    if (right != keep) m.right = right;
+    if (bottom != keep) m.bottom = bottom;
+    p->setMargin(m);
+}
+
+void StageHelper::widgetMarginBy(ui::Widget* widget, float left, float top, float right, float bottom)
+{
+    if (!widget) return;
+    ui::LayoutParameter* p = widget->getLayoutParameter();
+    if (!p) return;
+    ui::Margin m = p->getMargin();
+    const float keep = -32768.f;
+    if (left != keep) m.left += left;
+    if (top != keep) m.top += top;
+    if (right != keep) m.right += right;
+    if (bottom != keep) m.bottom += bottom;
+    p->setMargin(m);
+}
+
+ActionInterval* StageHelper::widgetMoveBy(ui::Widget* widget, float duration, const Vec2& delta)
+{
+    if (!widget) return nullptr;
+    ui::LayoutParameter* p = widget->getLayoutParameter();
+    ui::Margin m = p ? p->getMargin() : ui::Margin::ZERO;
+    ui::Margin after(m.left + delta.x, m.top - delta.y, m.right - delta.x, m.bottom + delta.y);
+    Vec2 remaining = delta;
+    if (duration == 0) {
+        if (p) p->setMargin(after);
+        widget->setPosition(widget->getPosition() + delta);
+        remaining = Vec2::ZERO;
+    }
+    return Sequence::create(MoveBy::create(duration, remaining), CallFunc::create([widget, after] {
+                                if (ui::LayoutParameter* lp = widget->getLayoutParameter()) lp->setMargin(after);
+                            }),
+                            nullptr);
+}
+
+ui::Widget* StageHelper::loadWidgetFromJson(const std::string& file) { return LayoutReader::createWidgetFromJson(file); }

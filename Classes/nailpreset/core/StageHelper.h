@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ui/Widget.h"
 #include "util/DateUtil.h"
+#include "util/WidgetLookup.h"
 
 #include <functional>
 #include <string>
@@ -9,6 +11,10 @@
 
 // The second helper singleton: touch plumbing on nodes and bones, the
 // non-stacking screen lock, captures, delayed calls and debug overlays.
+namespace eng {
+class Armature;
+}
+
 class StageHelper {
 public:
     using kDate = dateutil::kDate;
@@ -34,6 +40,39 @@ public:
     void setNodeEvent(eng::Node* node, bool movable, const TouchCallback& callback, bool swallow);
     void addNodeEvent(eng::Node* node, const TouchCallback& callback, bool swallow);
     void addNodeMoveEvent(eng::Node* node, const TouchCallback& callback);
+
+    // Bones
+    void addBoneEvent(eng::Node* parent, eng::Armature* armature, const std::string& boneName,
+                      const TouchCallback& callback);
+    void changeBoneSkin(eng::Armature* armature, const std::string& boneName, const std::string& file);
+    void changeBoneSkin(eng::Armature* armature, const std::string& boneName, eng::Sprite* sprite);
+    void hideBone(eng::Armature* armature, const std::string& boneName);
+    void showBone(eng::Armature* armature, const std::string& boneName);
+    void setBonesBlendFuncAlpha(eng::Armature* armature);
+    void changeSkinWithScale(eng::Armature* armature, const std::string& boneName, eng::Node* node, float scale);
+    // Plays movements one after another; the names end with "SequenceEnd".
+    void sequenceAniamtions(eng::Armature* armature, const char* first, ...);
+
+    // Widgets
+    eng::ui::Widget* findViewByName(eng::Node* root, const std::string& name,
+                                    const eng::ui::Widget::TouchCallback& handler = nullptr)
+    {
+        return widgetlookup::findWidget(root, name, handler);
+    }
+    void addWidgetEvent(eng::Node* root, const std::string& name, const eng::ui::Widget::TouchCallback& handler);
+    // -32768 leaves a margin as it is.
+    void widgetMarginTo(eng::ui::Widget* widget, float left, float top, float right, float bottom);
+    void widgetMarginBy(eng::ui::Widget* widget, float left, float top, float right, float bottom);
+    eng::ActionInterval* widgetMoveBy(eng::ui::Widget* widget, float duration, const eng::Vec2& delta);
+    eng::ui::Widget* loadWidgetFromJson(const std::string& file);
+    void setWidgetsEvent(eng::Node* root, const eng::ui::Widget::TouchCallback& handler)
+    {
+        widgetlookup::setHandlers(root, handler, false);
+    }
+    void setButtonsEvent(eng::Node* root, const eng::ui::Widget::TouchCallback& handler)
+    {
+        widgetlookup::setHandlers(root, handler, true);
+    }
 
     // Screen
     void lockScreen();
