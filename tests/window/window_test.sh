@@ -16,11 +16,13 @@ trap 'kill $game $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 # Wait for the server, then for the window.
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
-"$bin" --play "$here/click.play" --out "$out/window" &
+"$bin" --play "$here/click.play" --out "$out/window" > "$out/window/steps.txt" &
 game=$!
-win=$(timeout 20 xdotool search --sync --name "Makeover engine demo" | head -n 1)
-# The button's centre: design point (320, 240), so window pixel (320, 960 - 240).
-xdotool mousemove --window "$win" 320 720 click 1
+win=$(timeout 20 xdotool search --sync --name "My Game" | head -n 1)
+# The play prints each step as it starts: "wait 5" means the home screen is up.
+for _ in $(seq 400); do grep -q "wait 5" "$out/window/steps.txt" && break; sleep 0.05; done
+# The play button's centre: design point (320, 333), window pixel (320, 960 - 333).
+xdotool mousemove --window "$win" 320 627 click 1
 wait "$game"
 game=""
-"$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 200 190 240 100
+"$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 0 0 640 960
