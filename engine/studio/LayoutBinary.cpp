@@ -65,7 +65,9 @@ public:
         out.dock = ((dock & static_cast<unsigned>(lf::Dock::Left)) ? ui::LayoutParameter::LEFT : 0u) |
                    ((dock & static_cast<unsigned>(lf::Dock::Right)) ? ui::LayoutParameter::RIGHT : 0u) |
                    ((dock & static_cast<unsigned>(lf::Dock::Top)) ? ui::LayoutParameter::TOP : 0u) |
-                   ((dock & static_cast<unsigned>(lf::Dock::Bottom)) ? ui::LayoutParameter::BOTTOM : 0u);
+                   ((dock & static_cast<unsigned>(lf::Dock::Bottom)) ? ui::LayoutParameter::BOTTOM : 0u) |
+                   ((dock & static_cast<unsigned>(lf::Dock::CenterX)) ? ui::LayoutParameter::CENTER_X : 0u) |
+                   ((dock & static_cast<unsigned>(lf::Dock::CenterY)) ? ui::LayoutParameter::CENTER_Y : 0u);
         if (auto* m = n->margin()) out.margin = ui::Margin(m->left(), m->top(), m->right(), m->bottom());
 
         out.normal = text(n->normal());

@@ -294,7 +294,7 @@ private:
     {
         auto it = j.find("dock");
         if (it == j.end()) return;
-        const char* expected = "edges from Left, Right, Top, Bottom, separated by spaces";
+        const char* expected = "edges from Left, Right, Top, Bottom, CenterX, CenterY, separated by spaces";
         if (!it->is_string()) {
             fail(n, "dock", expected);
             return;
@@ -307,6 +307,8 @@ private:
             else if (w == "Right") edges |= ui::LayoutParameter::RIGHT;
             else if (w == "Top") edges |= ui::LayoutParameter::TOP;
             else if (w == "Bottom") edges |= ui::LayoutParameter::BOTTOM;
+            else if (w == "CenterX") edges |= ui::LayoutParameter::CENTER_X;
+            else if (w == "CenterY") edges |= ui::LayoutParameter::CENTER_Y;
             else {
                 fail(n, "dock", expected);
                 return;

@@ -22,10 +22,12 @@ struct Margin {
 // How a widget sits in its parent: the edges it is docked to and its margins
 // from them. A widget docked to an edge keeps its margin from that edge when
 // the parent is laid out; docked to both opposite edges it stretches between
-// them. Margins of an undocked widget are kept but move nothing.
+// them. Docked to a centre line instead (CENTER_X, CENTER_Y) it stays centred
+// on the parent along that axis, as a popup on any screen shape; an edge on
+// the same axis wins. Margins of an undocked widget are kept but move nothing.
 class LayoutParameter : public Ref {
 public:
-    enum Dock : unsigned { NONE = 0, LEFT = 1, RIGHT = 2, TOP = 4, BOTTOM = 8 };
+    enum Dock : unsigned { NONE = 0, LEFT = 1, RIGHT = 2, TOP = 4, BOTTOM = 8, CENTER_X = 16, CENTER_Y = 32 };
 
     static LayoutParameter* create();
     static LayoutParameter* create(const Margin& margin, unsigned dock);

@@ -35,7 +35,7 @@ void LayoutParameter::setMargin(const Margin& margin)
 
 void LayoutParameter::setDock(unsigned edges)
 {
-    _dock = edges & (LEFT | RIGHT | TOP | BOTTOM);
+    _dock = edges & (LEFT | RIGHT | TOP | BOTTOM | CENTER_X | CENTER_Y);
     changed();
 }
 
@@ -330,8 +330,10 @@ void Widget::applyLayoutParameter()
     Vec2 pos = _position;
     if (dock & LayoutParameter::LEFT) pos.x = m.left + size.width * _anchorPoint.x;
     else if (dock & LayoutParameter::RIGHT) pos.x = parentSize.width - m.right - size.width * (1 - _anchorPoint.x);
+    else if (dock & LayoutParameter::CENTER_X) pos.x = (parentSize.width + size.width * (2 * _anchorPoint.x - 1)) / 2;
     if (dock & LayoutParameter::BOTTOM) pos.y = m.bottom + size.height * _anchorPoint.y;
     else if (dock & LayoutParameter::TOP) pos.y = parentSize.height - m.top - size.height * (1 - _anchorPoint.y);
+    else if (dock & LayoutParameter::CENTER_Y) pos.y = (parentSize.height + size.height * (2 * _anchorPoint.y - 1)) / 2;
     if (_ignoreAnchorPointForPosition) pos -= getAnchorPointInPoints();
     setPosition(pos);
 }

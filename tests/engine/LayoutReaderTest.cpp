@@ -3,6 +3,8 @@
 #include "engine/studio/LayoutDescription.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 using namespace eng;
@@ -111,6 +113,25 @@ TEST_F(LayoutReaderTest, AResizedRootLaysItsDockedWidgetsOutAgain)
     Helper::doLayout(root);
     EXPECT_EQ(find<Button>(root, "btn_home")->getPosition(), Vec2(40, 1086));
     EXPECT_EQ(find<Panel>(root, "shade")->getContentSize(), Size(640, 1136));
+}
+
+TEST_F(LayoutReaderTest, ACentredWidgetStaysInTheMiddleOfAResizedRoot)
+{
+    std::ifstream in(uitest::layoutSource("centred"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Node* compiled = LayoutReader::createNode(uitest::compiledLayout("centred"));
+    Node* read = LayoutReader::createWidgetFromJsonString(text, "centred.json");
+    for (Node* root : {compiled, read}) {
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(find<Button>(root, "box")->getPosition(), Vec2(320, 480));
+        root->setContentSize(Size(720, 1386));
+        Helper::doLayout(root);
+        EXPECT_EQ(find<Button>(root, "box")->getPosition(), Vec2(360, 693));
+        // A design-sized panel centred the same way keeps its children where the design puts them, centred.
+        Node* play = find<Button>(root, "play");
+        EXPECT_EQ(play->getParent()->convertToWorldSpace(play->getPosition()), Vec2(360, 513));
+    }
 }
 
 // Names, kinds and the main properties of two trees, side by side.

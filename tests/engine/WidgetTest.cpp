@@ -311,6 +311,11 @@ TEST_F(WidgetTest, DockedWidgetsKeepTheirMarginsFromTheParentsEdges)
         {"stretched both ways", LP::LEFT | LP::RIGHT | LP::TOP | LP::BOTTOM, Margin(0, 0, 0, 0), Vec2(200, 150),
          Size(400, 300)},
         {"undocked margins move nothing", LP::NONE, Margin(50, 50, 50, 50), Vec2(33, 77), Size(40, 40)},
+        {"centred both ways, margins unused", LP::CENTER_X | LP::CENTER_Y, Margin(50, 50, 50, 50), Vec2(200, 150),
+         Size(40, 40)},
+        {"centred across only keeps y", LP::CENTER_X, Margin(0, 0, 0, 0), Vec2(200, 77), Size(40, 40)},
+        {"an edge wins over the centre on its axis", LP::LEFT | LP::CENTER_X | LP::CENTER_Y, Margin(10, 0, 0, 0),
+         Vec2(30, 150), Size(40, 40)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +349,15 @@ TEST_F(WidgetTest, MarginsFollowTheirChangesAndTheParentsSize)
 
     panel->setContentSize(Size(500, 300));
     EXPECT_EQ(b->getPosition(), Vec2(480, -20)) << "a resized parent lays its docked children out again";
+
+    // Centred, whatever the anchor: the middle of the widget on the middle of the parent.
+    Button* centred = Button::create("ui/red.png");
+    centred->setAnchorPoint(Vec2(0, 1));
+    panel->addChild(centred);
+    centred->setLayoutParameter(LayoutParameter::create(Margin::ZERO, LayoutParameter::CENTER_X | LayoutParameter::CENTER_Y));
+    EXPECT_EQ(centred->getPosition(), Vec2(230, 170));
+    panel->setContentSize(Size(640, 1136));
+    EXPECT_EQ(centred->getPosition(), Vec2(300, 588));
 
     Button* plain = Button::create("ui/red.png");
     EXPECT_NE(plain->getLayoutParameter(), nullptr);
