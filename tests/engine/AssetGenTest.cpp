@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -45,8 +47,9 @@ protected:
     {
         // Leak checks of the sanitizer build would flag the font library's caches.
         std::string cmd = "ASAN_OPTIONS=detect_leaks=0 '" + generator().string() + "' --manifests '" +
-                          (_dir / "manifest").string() + "' --files '" + (_dir / "files").string() + "' --out '" +
-                          (_dir / "out").string() + "' --index '" + (_dir / "index").string() + "' 2>&1";
+                          (_dir / "manifest").string() + "' --files '" + (_dir / "files").string() + "' --layouts '" +
+                          (_dir / "layouts").string() + "' --out '" + (_dir / "out").string() + "' --index '" +
+                          (_dir / "index").string() + "' 2>&1";
         Result r;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -147,6 +150,59 @@ TEST_F(AssetGenTest, RefusesABadManifestAndLeavesTheTreeAlone)
         EXPECT_NE(r.output.find("manifest/a.json"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(_dir / "out")) << "nothing is written from a bad manifest";
+    }
+}
+
+// Layouts are compiled by flatc in a build step of their own: the generator
+// only takes their names into its checks and its index.
+TEST_F(AssetGenTest, CountsCompiledLayoutsInItsChecksAndIndexWithoutWritingThem)
+{
+    write("manifest/a.json", R"({"images": [{"path": "studio/ui/popup/box.png", "size": [4, 4]}]})");
+    write("layouts/studio/popup.json", R"({"root": {"type": "Panel"}})");
+    Result first = generate();
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_FALSE(fs::exists(out("studio/popup.csb"))) << "flatc writes it, not the generator";
+    std::ifstream index(_dir / "index");
+    std::set<std::string> indexed;
+    for (std::string line; std::getline(index, line);) indexed.insert(line);
+    EXPECT_EQ(indexed, (std::set<std::string>{"studio/popup.csb", "studio/ui/popup/box.png"}));
+
+    // What flatc wrote is left as it is by the next run...
+    std::ofstream(out("studio/popup.csb")) << "compiled";
+    ASSERT_EQ(generate().status, 0);
+    std::ifstream compiled(out("studio/popup.csb"));
+    std::string text;
+    std::getline(compiled, text);
+    EXPECT_EQ(text, "compiled");
+    // ...and removed by the run after its source has gone.
+    fs::remove(_dir / "layouts/studio/popup.json");
+    ASSERT_EQ(generate().status, 0);
+    EXPECT_FALSE(fs::exists(out("studio/popup.csb")));
+    EXPECT_TRUE(fs::exists(out("studio/ui/popup/box.png")));
+}
+
+TEST_F(AssetGenTest, RefusesLayoutSourcesThatWouldNotSitAtOnePlace)
+{
+    struct Case {
+        std::vector<const char*> layouts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"layouts/studio/bar.json", "layouts/studio/ui/bar.json"}, "'bar.csb' would find both"},
+        {{"layouts/studio/popup.csb"}, "layout sources are .json files"},
+        {{"layouts/other/popup.json"}, "must start with content/, studio/ or sound/"},
+        {{"layouts/studio/table.json"}, "is already made by"},
+    };
+    write("files/studio/table.csb", "a plain file of the same name");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove_all(_dir / "layouts");
+        for (const char* layout : c.layouts) write(layout, "{}");
+        Result r = generate();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("layouts/"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(_dir / "out"));
     }
 }
 

@@ -24,7 +24,9 @@ bool inTree(const std::string& path)
     return false;
 }
 
-void checkPath(const std::string& path, const std::string& where)
+} // namespace
+
+void checkTreePath(const std::string& path, const std::string& where)
 {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos)
         throw ManifestError(where + ": path '" + path + "' must be relative, with '/' between folders");
@@ -36,6 +38,8 @@ void checkPath(const std::string& path, const std::string& where)
     if (!inTree(path))
         throw ManifestError(where + ": path '" + path + "' must start with content/, studio/ or sound/");
 }
+
+namespace {
 
 void readList(const json& list, const std::string& kind, const std::string& file, Manifest& out)
 {
@@ -80,7 +84,7 @@ void readList(const json& list, const std::string& kind, const std::string& file
             job.path = expand(pattern, job.item);
             job.spec = e;
             job.where = ranged ? where + " #" + std::to_string(n) : where;
-            checkPath(job.path, job.where);
+            checkTreePath(job.path, job.where);
             (kind == "images" ? out.images : out.sounds).push_back(std::move(job));
         }
     }

@@ -40,6 +40,10 @@ struct Manifest {
 // Reads every *.json of the folder, in name order.
 Manifest readManifests(const std::string& dir);
 
+// Fails unless the path is relative, plain ('/' between folders, no '.' or
+// '..') and under content/, studio/ or sound/.
+void checkTreePath(const std::string& path, const std::string& where);
+
 // Replaces "{n}" by the item number.
 std::string expand(const std::string& text, const Item& item);
 

@@ -16,7 +16,13 @@ void Tree::add(const std::string& path, std::vector<uint8_t> bytes, const std::s
 {
     auto it = _files.find(path);
     if (it != _files.end()) throw ManifestError(source + ": '" + path + "' is already made by " + it->second.source);
-    _files.emplace(path, File{std::move(bytes), source});
+    _files.emplace(path, File{std::move(bytes), source, false});
+}
+
+void Tree::reserve(const std::string& path, const std::string& source)
+{
+    add(path, {}, source);
+    _files[path].reserved = true;
 }
 
 void Tree::checkOnePlace() const
@@ -54,6 +60,7 @@ WriteReport Tree::commit(const std::string& dir, const std::string& indexFile) c
     WriteReport report;
     fs::path root(dir);
     for (const auto& [path, file] : _files) {
+        if (file.reserved) continue;
         fs::path target = root / path;
         if (sameContent(target, file.bytes)) {
             ++report.unchanged;

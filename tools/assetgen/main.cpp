@@ -1,9 +1,11 @@
 // assetgen: draws the game's placeholder images, makes its sounds and copies
 // its plain data files into the asset tree the game reads.
 //
-//   assetgen --manifests DIR --files DIR --out DIR --index FILE
+//   assetgen --manifests DIR --files DIR --layouts DIR --out DIR --index FILE
 //
-// docs/assets.md describes the manifests.
+// docs/assets.md describes the manifests. Layout sources are compiled by flatc
+// in their own build step; the generator only takes their outputs' names into
+// its checks and its index.
 #include "Manifest.h"
 #include "Painter.h"
 #include "Tone.h"
@@ -20,7 +22,7 @@ using namespace assetgen;
 namespace {
 
 struct Args {
-    std::string manifests, files, out, index;
+    std::string manifests, files, layouts, out, index;
 };
 
 bool parseArgs(int argc, char** argv, Args& a)
@@ -31,6 +33,7 @@ bool parseArgs(int argc, char** argv, Args& a)
         std::string v = argv[++i];
         if (k == "--manifests") a.manifests = v;
         else if (k == "--files") a.files = v;
+        else if (k == "--layouts") a.layouts = v;
         else if (k == "--out") a.out = v;
         else if (k == "--index") a.index = v;
         else return false;
@@ -61,13 +64,38 @@ void addPlainFiles(const std::string& dir, Tree& tree)
     }
 }
 
+// Each layout source <path>.json becomes <path>.csb in the tree.
+size_t addLayouts(const std::string& dir, Tree& tree)
+{
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir, ec)) return 0;
+    size_t count = 0;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file()) continue;
+        std::string rel = fs::relative(it->path(), dir).generic_string();
+        std::string source = "layouts/" + rel;
+        if (it->path().extension() != ".json")
+            throw ManifestError(source + ": layout sources are .json files (compiled to .csb)");
+        std::string out = rel.substr(0, rel.size() - 5) + ".csb";
+        checkTreePath(out, source);
+        tree.reserve(out, source);
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Args args;
     if (!parseArgs(argc, argv, args)) {
-        std::fprintf(stderr, "usage: assetgen --manifests DIR [--files DIR] --out DIR --index FILE\n");
+        std::fprintf(stderr, "usage: assetgen --manifests DIR [--files DIR] [--layouts DIR] --out DIR --index FILE\n");
         return 2;
     }
     try {
@@ -76,12 +104,13 @@ int main(int argc, char** argv)
         for (const Job& job : manifest.images) tree.add(job.path, paintImage(job), job.where);
         for (const Job& job : manifest.sounds) tree.add(job.path, makeSound(job), job.where);
         addPlainFiles(args.files, tree);
+        size_t layouts = addLayouts(args.layouts, tree);
         tree.checkOnePlace();
         WriteReport r = tree.commit(args.out, args.index);
-        std::printf("assetgen: %zu images, %zu sounds, %zu plain files in %s (%zu written, %zu removed)\n",
+        std::printf("assetgen: %zu images, %zu sounds, %zu plain files, %zu layouts in %s (%zu written, %zu removed)\n",
                     manifest.images.size(), manifest.sounds.size(),
-                    tree.size() - manifest.images.size() - manifest.sounds.size(), args.out.c_str(), r.written,
-                    r.removed);
+                    tree.size() - manifest.images.size() - manifest.sounds.size() - layouts, layouts,
+                    args.out.c_str(), r.written, r.removed);
     } catch (const ManifestError& e) {
         std::fprintf(stderr, "assetgen: error: %s\n", e.what());
         return 1;
