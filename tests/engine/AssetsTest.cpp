@@ -1,8 +1,19 @@
-// The asset tree the build makes: every file the manifests list is there and
-// loads through the engine's own loaders without a log line, nothing else is
-// there, every file sits at one place in the game's search paths, and the core
-// scenes find every file they ask for.
+// The asset tree the build makes: every file the manifests, plain files and
+// layout sources list is there and loads through the engine's own loaders
+// without a log line, nothing else is there, every file sits at one place in
+// the game's search paths, and the core scenes find every file they ask for.
+// The layouts, armatures and skeletons hold what the core scenes look up, and
+// sit where those scenes expect them on every screen shape.
 #include "tests/support/TestEnv.h"
+
+#include "engine/studio/Armature.h"
+#include "engine/studio/ArmatureDataManager.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/studio/SkeletonAtlas.h"
+#include "engine/studio/SkeletonNode.h"
+#include "engine/studio/SoundComponent.h"
+#include "engine/studio/Timeline.h"
+#include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +28,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 using namespace eng;
@@ -76,6 +89,22 @@ void readManifests(std::vector<Listed>& images, std::vector<Listed>& sounds)
             }
         }
     }
+}
+
+// The compiled layouts the sources make: layouts/<path>.json gives <path>.csb.
+std::vector<std::string> layoutOutputs()
+{
+    std::vector<std::string> out;
+    fs::path dir = sourceDir() / "assets" / "layouts";
+    if (!fs::is_directory(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name[0] == '.' || e.path().extension() != ".json") continue;
+        std::string rel = fs::relative(e.path(), dir).generic_string();
+        out.push_back(rel.substr(0, rel.size() - 5) + ".csb");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::set<std::string> filesUnder(const fs::path& root, const std::vector<std::string>& tops)
@@ -188,20 +217,24 @@ TEST_F(AssetTreeTest, EverySoundIsPcmWavThatTheMixerLoadsAsEffectAndMusic)
 #endif
 }
 
-TEST_F(AssetTreeTest, TheTreeHoldsWhatTheManifestsAndPlainFilesList)
+TEST_F(AssetTreeTest, TheTreeHoldsWhatTheManifestsPlainFilesAndLayoutsList)
 {
     std::set<std::string> expected;
     for (const auto& l : _images) expected.insert(l.path);
     for (const auto& l : _sounds) expected.insert(l.path);
     fs::path plain = sourceDir() / "assets" / "files";
     for (const auto& f : filesUnder(plain, {"content", "studio", "sound"})) expected.insert(f);
+    std::vector<std::string> layouts = layoutOutputs();
+    ASSERT_FALSE(layouts.empty());
+    expected.insert(layouts.begin(), layouts.end());
 
     std::set<std::string> present = filesUnder(treeDir(), {"content", "studio", "sound"});
     std::vector<std::string> missing;
     std::set_difference(expected.begin(), expected.end(), present.begin(), present.end(), std::back_inserter(missing));
     EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing.front();
-    // The generator's index names what it made (and removes on its next run):
-    // nothing more and nothing less than the sources list.
+    // The generator's index names what the build made (and removes on its next
+    // run once the source is gone): nothing more and nothing less than the
+    // sources list. Layouts are in it too, though flatc writes them.
     std::ifstream index(binaryDir() / "assetgen.index");
     std::set<std::string> indexed;
     for (std::string line; std::getline(index, line);) indexed.insert(line);
@@ -224,7 +257,21 @@ TEST_F(AssetTreeTest, EveryFileSitsAtOnePlaceInTheSearchPaths)
     }
 }
 
-TEST_F(AssetTreeTest, TheCoreScenesFindEveryPictureAndSoundTheyAskFor)
+// The buildings of the map street as the map places them: design position in
+// the strip, scale, and the skeleton name behind "animation/map/%s.json".
+struct Building {
+    const char* skeleton;
+    Vec2 position;
+    float scale;
+};
+const Building kMapBuildings[] = {
+    {"nail/skeleton", {1346.26f, 308.62f}, 0.8f},         {"makeup/skeleton", {418.93f, 338.49f}, 0.8f},
+    {"dressupwomen/skeleton", {906.09f, 569.97f}, 0.9f}, {"dress/skeleton", {980.68f, 569.97f}, 0.9f},
+    {"photo/skeleton", {1794.1f, 437.0f}, 0.8f},
+};
+const char* const kMapGlows[] = {"shine/shine3/skeleton", "shine/shine2/skeleton"};
+
+TEST_F(AssetTreeTest, TheCoreScenesFindEveryFileTheyAskFor)
 {
     std::vector<std::string> asked = {
         // loading layer
@@ -243,9 +290,434 @@ TEST_F(AssetTreeTest, TheCoreScenesFindEveryPictureAndSoundTheyAskFor)
         // sounds and music
         "sound/slide_in.mp3", "sound/button_common2.mp3", "sound/ui/button_shop_pop.mp3", "sound/home/logo.mp3",
         "sound/map/nail.mp3", "sound/map/makeup.mp3", "sound/map/show.mp3", "sound/map/map_guide.mp3",
-        "sound/bg/homemapphoto_bg.mp3", "sound/bg/make.mp3", "sound/bg/necklace.mp3"};
+        "sound/bg/homemapphoto_bg.mp3", "sound/bg/make.mp3", "sound/bg/necklace.mp3",
+        // layouts: the dialog, the top bar (also by its bare name), home, the map's empty screen
+        "studio/popup.csb", "studio/btn.csb", "studio/btn_5.csb", "btn.csb", "btn_5.csb", "studio/home_play.csb",
+        "studio/home_logo.csb", "studio/empty.csb",
+        // the play armature
+        "animation/home/PLAY_Animation.ExportJson"};
     for (int i = 1; i <= 49; ++i) asked.push_back(formatString("content/launcher/%d.png", i));
+    for (const Building& b : kMapBuildings) {
+        asked.push_back(formatString("animation/map/%s.json", b.skeleton));
+        asked.push_back(formatString("animation/map/%s.atlas", b.skeleton));
+    }
+    for (const char* glow : kMapGlows) {
+        asked.push_back(formatString("animation/map/%s.json", glow));
+        asked.push_back(formatString("animation/map/%s.atlas", glow));
+    }
     for (const auto& name : asked) EXPECT_TRUE(FileUtils::getInstance()->isFileExist(name)) << name;
+}
+
+void walk(Node* node, const std::function<void(Node*)>& visit)
+{
+    visit(node);
+    for (Node* child : node->getChildren()) walk(child, visit);
+}
+
+// A node's content rectangle in world space.
+Rect worldRect(const Node* node)
+{
+    return node->getNodeToWorldTransform().applyToRect(Rect(Vec2(0, 0), node->getContentSize()));
+}
+
+bool inside(const Rect& inner, const Rect& outer, float slack = 0.5f)
+{
+    return inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack &&
+           inner.getMinY() >= outer.getMinY() - slack && inner.getMaxY() <= outer.getMaxY() + slack;
+}
+
+bool apart(const Rect& a, const Rect& b)
+{
+    return a.getMaxX() < b.getMinX() || b.getMaxX() < a.getMinX() || a.getMaxY() < b.getMinY() ||
+           b.getMaxY() < a.getMinY();
+}
+
+std::string describe(const Rect& r)
+{
+    return formatString("(%.1f, %.1f)-(%.1f, %.1f)", r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY());
+}
+
+// Loads a layout as the kit does: sized to the screen, laid out, on a running
+// scene with its timeline running on its root.
+struct LoadedLayout {
+    ui::Widget* root = nullptr;
+    Timeline* timeline = nullptr;
+
+    Node* find(const std::string& name) const { return ui::Helper::findNodeByName(root, name); }
+    // Plays an animation to its end; the count of last-frame calls it made.
+    int playThrough(const std::string& name)
+    {
+        int ends = 0;
+        timeline->setLastFrameCallFunc([&ends] { ++ends; });
+        timeline->play(name, false);
+        Timeline::AnimationInfo info = timeline->getAnimationInfo(name);
+        testenv::tick(double(info.endFrame - info.startFrame) / timeline->getFrameRate() + 0.1);
+        timeline->clearLastFrameCallFunc();
+        return ends;
+    }
+};
+
+LoadedLayout loadLayout(const std::string& file, const Size& screen, Scene* scene)
+{
+    LoadedLayout l;
+    Node* node = LayoutReader::createNode(file);
+    l.root = dynamic_cast<ui::Widget*>(node);
+    if (!l.root) return l;
+    l.root->setContentSize(screen);
+    ui::Helper::doLayout(l.root);
+    scene->addChild(l.root);
+    l.timeline = LayoutReader::createTimeline(file);
+    if (l.timeline) l.root->runAction(l.timeline);
+    return l;
+}
+
+const Size kScreenShapes[] = {{640, 960}, {640, 1138}, {640, 1386}, {720, 960}};
+
+enum class Kind { Button, CheckBox };
+using Widgets = std::vector<std::pair<std::string, Kind>>;
+const Widgets kTopBarWidgets = {{"btn_home", Kind::Button},    {"btn_map", Kind::Button},
+                                {"btn_rate", Kind::Button},    {"btn_more", Kind::Button},
+                                {"btn_Unfold", Kind::CheckBox}, {"btn_music", Kind::CheckBox}};
+
+// What the core scenes look up in their layouts. `sounding` are the widgets
+// whose "<name>_Audio" sound the kit plays after a tap: only those where the
+// game plays no click of its own, so that no tap sounds twice.
+struct LayoutUse {
+    std::string file;
+    Widgets widgets;
+    std::vector<std::string> animations;
+    std::set<std::string> sounding;
+};
+const LayoutUse kLayoutUses[] = {
+    {"studio/popup.csb", {{"btn_yes", Kind::Button}, {"btn_no", Kind::Button}}, {"in", "out"}, {}},
+    {"studio/btn_5.csb", kTopBarWidgets, {"in", "out"}, {"btn_music"}},
+    {"btn_5.csb", kTopBarWidgets, {"in", "out"}, {"btn_music"}},
+    {"studio/btn.csb", kTopBarWidgets, {"in", "out"}, {"btn_music"}},
+    {"btn.csb", kTopBarWidgets, {"in", "out"}, {"btn_music"}},
+    {"studio/home_play.csb", {{"home_btn_play", Kind::Button}}, {"in", "standby"}, {}},
+    {"studio/home_logo.csb", {}, {"in", "standby"}, {}},
+    {"studio/empty.csb", {}, {}, {}},
+};
+
+TEST_F(AssetTreeTest, EveryLayoutLoadsWithItsTimelineWithoutALogLine)
+{
+    std::vector<std::string> layouts = layoutOutputs();
+    ASSERT_FALSE(layouts.empty());
+    for (const auto& file : layouts) {
+        SCOPED_TRACE(file);
+        LogCapture capture;
+        Node* root = LayoutReader::createNode(file);
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(dynamic_cast<ui::Widget*>(root), nullptr) << "the kit sizes the root to the screen: a widget";
+        Timeline* timeline = LayoutReader::createTimeline(file);
+        EXPECT_NE(timeline, nullptr);
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+    }
+}
+
+TEST_F(AssetTreeTest, TheLayoutsHoldTheWidgetsAndAnimationsTheCoreScenesUse)
+{
+    for (const LayoutUse& use : kLayoutUses) {
+        SCOPED_TRACE(use.file);
+        Scene* scene = Scene::create();
+        testenv::runScene(scene);
+        LogCapture capture;
+        LoadedLayout l = loadLayout(use.file, {640, 960}, scene);
+        ASSERT_NE(l.root, nullptr);
+        ASSERT_NE(l.timeline, nullptr);
+
+        std::set<std::string> expectTouchable;
+        for (const auto& [name, kind] : use.widgets) {
+            Node* n = l.find(name);
+            ASSERT_NE(n, nullptr) << name;
+            if (kind == Kind::Button) EXPECT_NE(dynamic_cast<ui::Button*>(n), nullptr) << name << " is a button";
+            else EXPECT_NE(dynamic_cast<ui::CheckBox*>(n), nullptr) << name << " is a check box";
+            expectTouchable.insert(name);
+        }
+        // Nothing but the widgets the game handles takes a touch, so a full-screen
+        // root or a picture in front never swallows a tap meant for a button.
+        std::set<std::string> touchable, sounding;
+        walk(l.root, [&](Node* n) {
+            if (auto* w = dynamic_cast<ui::Widget*>(n); w && w->isTouchEnabled() && w->isEnabled())
+                touchable.insert(w->getName());
+            if (auto* sound = dynamic_cast<SoundComponent*>(n)) {
+                ASSERT_NE(sound->getParent(), nullptr);
+                EXPECT_EQ(sound->getName(), sound->getParent()->getName() + "_Audio");
+                EXPECT_TRUE(FileUtils::getInstance()->isFileExist(sound->getSoundFile())) << sound->getSoundFile();
+                sounding.insert(sound->getParent()->getName());
+            }
+        });
+        EXPECT_EQ(touchable, expectTouchable);
+        EXPECT_EQ(sounding, use.sounding);
+
+        for (const auto& name : use.animations) {
+            ASSERT_TRUE(l.timeline->isAnimationInfoExists(name)) << name;
+            EXPECT_EQ(l.playThrough(name), 1) << name << " reaches its last frame once";
+            EXPECT_FALSE(l.timeline->isPlaying()) << name;
+        }
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+    }
+}
+
+TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
+{
+    for (const char* file : {"studio/btn_5.csb", "studio/btn.csb"}) {
+        for (const Size& screen : kScreenShapes) {
+            SCOPED_TRACE(formatString("%s on %.0fx%.0f", file, screen.width, screen.height));
+            Scene* scene = Scene::create();
+            testenv::runScene(scene);
+            LoadedLayout bar = loadLayout(file, screen, scene);
+            ASSERT_NE(bar.root, nullptr);
+            ASSERT_NE(bar.timeline, nullptr);
+            const Rect screenRect(0, 0, screen.width, screen.height);
+            auto shown = [&] {
+                std::set<std::string> names;
+                for (const auto& [name, kind] : kTopBarWidgets)
+                    if (bar.find(name)->isVisibleInTree()) names.insert(name);
+                return names;
+            };
+
+            // Folded at first: only the fold/unfold switch, in the top right corner.
+            Node* unfold = bar.find("btn_Unfold");
+            ASSERT_NE(unfold, nullptr);
+            EXPECT_EQ(shown(), std::set<std::string>{"btn_Unfold"});
+            Rect corner = worldRect(unfold);
+            EXPECT_TRUE(inside(corner, screenRect)) << describe(corner);
+            EXPECT_LE(screen.height - corner.getMaxY(), 60) << describe(corner);
+            EXPECT_LE(screen.width - corner.getMaxX(), 30) << describe(corner);
+
+            // Unfolded: every button on the screen, none over another.
+            EXPECT_EQ(bar.playThrough("in"), 1);
+            EXPECT_EQ(shown().size(), kTopBarWidgets.size());
+            for (size_t i = 0; i < kTopBarWidgets.size(); ++i) {
+                Rect a = worldRect(bar.find(kTopBarWidgets[i].first));
+                EXPECT_TRUE(inside(a, screenRect)) << kTopBarWidgets[i].first << " " << describe(a);
+                for (size_t j = i + 1; j < kTopBarWidgets.size(); ++j) {
+                    Rect b = worldRect(bar.find(kTopBarWidgets[j].first));
+                    EXPECT_TRUE(apart(a, b)) << kTopBarWidgets[i].first << " " << describe(a) << " overlaps "
+                                             << kTopBarWidgets[j].first << " " << describe(b);
+                }
+            }
+            EXPECT_NEAR(worldRect(unfold).getMinX(), corner.getMinX(), 0.01) << "the switch stays where it was";
+            EXPECT_NEAR(worldRect(unfold).getMinY(), corner.getMinY(), 0.01);
+
+            // The map hides its own map button; folding and unfolding again keeps it hidden.
+            bar.find("btn_map")->setVisible(false);
+            EXPECT_EQ(bar.playThrough("out"), 1);
+            EXPECT_EQ(shown(), std::set<std::string>{"btn_Unfold"});
+            bar.playThrough("in");
+            EXPECT_FALSE(bar.find("btn_map")->isVisibleInTree());
+            EXPECT_EQ(shown().size(), kTopBarWidgets.size() - 1);
+        }
+    }
+}
+
+TEST_F(AssetTreeTest, TheDialogAndTheHomeScreenSitWhereTheScenesExpectOnEveryScreenShape)
+{
+    ArmatureDataManager::getInstance()->removeAll();
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("animation/home/PLAY_Animation.ExportJson"));
+    for (const Size& screen : kScreenShapes) {
+        SCOPED_TRACE(formatString("%.0fx%.0f", screen.width, screen.height));
+        const Rect screenRect(0, 0, screen.width, screen.height);
+        Scene* scene = Scene::create();
+        testenv::runScene(scene);
+
+        // The dialog, once in: the panel on the screen with both answers on it, apart, and the question fits its box.
+        LoadedLayout popup = loadLayout("studio/popup.csb", screen, scene);
+        ASSERT_NE(popup.root, nullptr);
+        popup.playThrough("in");
+        Rect panel = worldRect(popup.find("popup_bg"));
+        Rect yes = worldRect(popup.find("btn_yes")), no = worldRect(popup.find("btn_no"));
+        EXPECT_TRUE(inside(panel, screenRect)) << describe(panel);
+        EXPECT_TRUE(inside(yes, panel)) << describe(yes);
+        EXPECT_TRUE(inside(no, panel)) << describe(no);
+        EXPECT_TRUE(apart(yes, no));
+        auto* question = dynamic_cast<ui::Text*>(popup.find("text_content"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->getString(), "Are you sure you want to exit this game?");
+        Size said = question->getVirtualRendererSize();
+        EXPECT_LE(said.width, question->getContentSize().width);
+        EXPECT_LE(said.height, question->getContentSize().height);
+        EXPECT_TRUE(apart(worldRect(question), yes) && apart(worldRect(question), no));
+        popup.root->removeFromParent();
+
+        // Home: the play button on the play armature, which the scene puts at the
+        // design centre; the logo above both, on the screen.
+        LoadedLayout play = loadLayout("studio/home_play.csb", screen, scene);
+        LoadedLayout logo = loadLayout("studio/home_logo.csb", screen, scene);
+        ASSERT_NE(play.root, nullptr);
+        ASSERT_NE(logo.root, nullptr);
+        play.playThrough("in");
+        logo.playThrough("in");
+        Armature* armature = Armature::create("PLAY_Animation");
+        ASSERT_NE(armature, nullptr);
+        armature->setPosition(Vec2(screen.width / 2, screen.height / 2));
+        scene->addChild(armature);
+        Rect picture = armature->getBoundingBox();
+        Rect button = worldRect(play.find("home_btn_play"));
+        Rect logoRect = worldRect(logo.find("logo"));
+        EXPECT_TRUE(picture.containsPoint(Vec2(button.getMidX(), button.getMidY())))
+            << describe(button) << " not on " << describe(picture);
+        EXPECT_TRUE(inside(button, screenRect)) << describe(button);
+        EXPECT_TRUE(inside(logoRect, screenRect)) << describe(logoRect);
+        EXPECT_GT(logoRect.getMinY(), picture.getMaxY()) << describe(logoRect) << " over " << describe(picture);
+    }
+}
+
+TEST_F(AssetTreeTest, EveryArmatureLoadsAndPlaysEachMovementWithoutALogLine)
+{
+    std::vector<std::string> files;
+    for (const auto& path : filesUnder(treeDir(), {"studio"}))
+        if (fs::path(path).extension() == ".ExportJson") files.push_back(path.substr(std::strlen("studio/")));
+    ASSERT_FALSE(files.empty());
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    Scene* scene = Scene::create();
+    testenv::runScene(scene);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        LogCapture capture;
+        manager->removeAll();
+        ASSERT_TRUE(manager->addArmatureFileInfo(file));
+        for (const auto& name : manager->getArmatureNames()) {
+            SCOPED_TRACE(name);
+            Armature* armature = Armature::create(name);
+            ASSERT_NE(armature, nullptr);
+            scene->addChild(armature);
+            for (Bone* bone : armature->getBones()) {
+                if (bone->getCurrentDisplayIndex() < 0) continue;
+                Node* shown = bone->getDisplayRenderNode();
+                ASSERT_NE(shown, nullptr) << bone->getName();
+                EXPECT_GT(shown->getContentSize().width * shown->getContentSize().height, 0) << bone->getName();
+            }
+            for (const MovementData& movement : armature->getArmatureData()->movements) {
+                armature->getAnimation()->play(movement.name);
+                testenv::tick(movement.duration / armature->getArmatureData()->frameRate + 0.1);
+                EXPECT_EQ(armature->getAnimation()->isPlaying(), movement.loop) << movement.name;
+            }
+            armature->removeFromParent();
+        }
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+    }
+    manager->removeAll();
+}
+
+TEST_F(AssetTreeTest, ThePlayArmatureHasTheLoopingMovementTheHomeScenePlays)
+{
+    ArmatureDataManager::getInstance()->removeAll();
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("animation/home/PLAY_Animation.ExportJson"));
+    Armature* armature = Armature::create("PLAY_Animation");
+    ASSERT_NE(armature, nullptr);
+    const MovementData* movement = armature->getArmatureData()->getMovement("Animation1");
+    ASSERT_NE(movement, nullptr);
+    EXPECT_TRUE(movement->loop) << "the home scene plays it with its own loop setting, for as long as it shows";
+    // The scene places its origin at the design centre: the picture is centred on it.
+    Rect box = armature->getBoxInArmatureSpace();
+    EXPECT_NEAR(box.getMidX(), 0, 20) << describe(box);
+    EXPECT_NEAR(box.getMidY(), 0, 20) << describe(box);
+    ArmatureDataManager::getInstance()->removeAll();
+}
+
+// A skeleton's hit box as the map takes it: the box around the corners of
+// every slot drawn as a region, node position included, node scale not.
+Rect hitBox(const SkeletonNode* skeleton)
+{
+    float minX = 32767, minY = 32767, maxX = -32768, maxY = -32768;
+    for (const SkeletonSlot& slot : skeleton->getSlots()) {
+        float sum = 0;
+        for (float v : slot.corners) sum += v;
+        if (sum == 0) continue;
+        for (size_t i = 0; i < 8; i += 2) {
+            minX = std::min(minX, slot.corners[i]);
+            maxX = std::max(maxX, slot.corners[i]);
+            minY = std::min(minY, slot.corners[i + 1]);
+            maxY = std::max(maxY, slot.corners[i + 1]);
+        }
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+TEST_F(AssetTreeTest, EverySkeletonLoadsAndDrawsEverySlotWithoutALogLine)
+{
+    std::vector<std::string> skeletons;
+    for (const auto& path : filesUnder(treeDir(), {"studio"}))
+        if (fs::path(path).extension() == ".atlas")
+            skeletons.push_back(path.substr(std::strlen("studio/"), path.size() - std::strlen("studio/") - 6));
+    ASSERT_EQ(skeletons.size(), std::size(kMapBuildings) + std::size(kMapGlows));
+    Scene* scene = Scene::create();
+    testenv::runScene(scene);
+    for (const auto& name : skeletons) {
+        SCOPED_TRACE(name);
+        LogCapture capture;
+        // Every region lies on its page.
+        std::string text = FileUtils::getInstance()->getStringFromFile(name + ".atlas");
+        auto atlas = parseSkeletonAtlas(text, name + ".atlas");
+        ASSERT_NE(atlas, nullptr);
+        for (const AtlasRegion& region : atlas->regions) {
+            Image page;
+            std::string folder = name.substr(0, name.find_last_of('/') + 1);
+            ASSERT_TRUE(page.initWithImageFile(folder + atlas->pages[region.page].image)) << region.name;
+            EXPECT_TRUE(inside(region.rect, Rect(0, 0, float(page.getWidth()), float(page.getHeight())), 0))
+                << region.name << " " << describe(region.rect);
+        }
+
+        SkeletonNode* skeleton = SkeletonNode::createWithFile(name + ".json", name + ".atlas", 1.0f);
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_TRUE(skeleton->setAnimation(0, "animation", true));
+        scene->addChild(skeleton);
+        testenv::tick(0.1);
+        for (const SkeletonSlot& slot : skeleton->getSlots()) {
+            if (slot.attachment < 0) continue;
+            float sum = 0;
+            for (float v : slot.corners) sum += std::abs(v);
+            EXPECT_GT(sum, 0) << slot.name << " is drawn";
+        }
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+        skeleton->removeFromParent();
+    }
+}
+
+TEST_F(AssetTreeTest, TheMapBuildingsAreTappedApartFromEachOtherThroughTheirWholeAnimation)
+{
+    Scene* scene = Scene::create();
+    Node* container = Node::create();
+    scene->addChild(container);
+    std::vector<SkeletonNode*> buildings;
+    for (const Building& b : kMapBuildings) {
+        std::string json = formatString("animation/map/%s.json", b.skeleton);
+        std::string atlas = formatString("animation/map/%s.atlas", b.skeleton);
+        SkeletonNode* s = SkeletonNode::createWithFile(json, atlas, 1.0f);
+        ASSERT_NE(s, nullptr) << b.skeleton;
+        s->setPosition(b.position);
+        s->setScale(b.scale);
+        ASSERT_TRUE(s->setAnimation(0, "animation", true));
+        container->addChild(s);
+        buildings.push_back(s);
+    }
+    testenv::runScene(scene);
+
+    // Over more than a whole round of every building's animation: the boxes
+    // the map hit-tests, and where the buildings are drawn.
+    std::vector<Rect> reach(buildings.size());
+    for (int f = 0; f < 200; ++f) {
+        testenv::frame();
+        for (size_t i = 0; i < buildings.size(); ++i) {
+            SCOPED_TRACE(kMapBuildings[i].skeleton);
+            Rect box = hitBox(buildings[i]);
+            ASSERT_GT(box.size.width, 0);
+            ASSERT_GT(box.size.height, 0);
+            reach[i] = f == 0 ? box : reach[i].unionWithRect(box);
+            // A tap on the middle of a building as drawn opens it.
+            Rect drawn = buildings[i]->getBoundingBox();
+            EXPECT_TRUE(box.containsPoint(Vec2(drawn.getMidX(), drawn.getMidY())))
+                << describe(drawn) << " vs " << describe(box);
+        }
+    }
+    // No tap opens two buildings, whenever it comes.
+    for (size_t i = 0; i < buildings.size(); ++i)
+        for (size_t j = i + 1; j < buildings.size(); ++j)
+            EXPECT_TRUE(apart(reach[i], reach[j])) << kMapBuildings[i].skeleton << " " << describe(reach[i])
+                                                   << " overlaps " << kMapBuildings[j].skeleton << " "
+                                                   << describe(reach[j]);
 }
 
 } // namespace
