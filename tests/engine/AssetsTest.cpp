@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 
 using namespace eng;
@@ -306,6 +307,55 @@ TEST_F(AssetTreeTest, TheCoreScenesFindEveryFileTheyAskFor)
         asked.push_back(formatString("animation/map/%s.atlas", glow));
     }
     for (const auto& name : asked) EXPECT_TRUE(FileUtils::getInstance()->isFileExist(name)) << name;
+}
+
+// The core game's own sources: the top of Classes/, manage/ and util/, and its
+// files in the folders it shares with the activities.
+std::vector<fs::path> coreGameSources()
+{
+    std::vector<fs::path> out;
+    fs::path classes = sourceDir() / "Classes";
+    auto isSource = [](const fs::path& p) { return p.extension() == ".cpp" || p.extension() == ".h"; };
+    if (!fs::is_directory(classes)) return out;
+    for (const auto& e : fs::directory_iterator(classes))
+        if (e.is_regular_file() && isSource(e.path())) out.push_back(e.path());
+    for (const char* folder : {"manage", "util"})
+        if (fs::is_directory(classes / folder))
+            for (const auto& e : fs::recursive_directory_iterator(classes / folder))
+                if (e.is_regular_file() && isSource(e.path())) out.push_back(e.path());
+    for (const char* stem : {"scene/LaunchScene", "scene/HomeScene", "scene/MapScene", "scene/LoadingScene",
+                             "scene/LoadingLayerBase", "scene/AdsLayer", "myComponent/CycleScrollView",
+                             "nailpreset/core/StageHelper"})
+        for (const char* ext : {".cpp", ".h"})
+            if (fs::is_regular_file(classes / (std::string(stem) + ext))) out.push_back(classes / (std::string(stem) + ext));
+    return out;
+}
+
+TEST_F(AssetTreeTest, EveryFileNameWrittenInTheCoreGamesSourcesIsInTheTree)
+{
+    // Named by the core game but made with another activity's assets.
+    const std::set<std::string> madeElsewhere = {
+        "studio/animation/dress/dress_hair.ExportJson", // the wardrobe's hair; only dropped by a clean-up nothing calls
+    };
+    std::vector<fs::path> sources = coreGameSources();
+    ASSERT_FALSE(sources.empty());
+    // A whole file name in quotes; names built with a format ("%d") are checked above.
+    const std::regex literal(R"re("([^"%\\\s]+\.(png|jpg|csb|json|ExportJson|atlas|plist|mp3|wav|csv))")re");
+    size_t names = 0;
+    for (const auto& source : sources) {
+        std::ifstream in(source);
+        for (std::string line; std::getline(in, line);) {
+            size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.compare(first, 2, "//") == 0) continue;
+            for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) {
+                std::string name = (*m)[1].str();
+                if (madeElsewhere.count(name)) continue;
+                ++names;
+                EXPECT_TRUE(FileUtils::getInstance()->isFileExist(name)) << source.filename().string() << ": " << name;
+            }
+        }
+    }
+    EXPECT_GT(names, 0u);
 }
 
 void walk(Node* node, const std::function<void(Node*)>& visit)
