@@ -1,6 +1,7 @@
 #include "manage/GameController.h"
 
 #include "manage/SceneController.h"
+#include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
 #include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
@@ -22,21 +23,16 @@ void enter(const char* music, std::function<Scene*()> build)
     SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
 }
 
-Scene* homePlaceholder()
-{
-    return PlaceholderScene::scene("HomeScene", "Play", [] { GameController::getInstance()->enterMapScene(); });
-}
-
 } // namespace
 
 void GameController::launchEnded()
 {
-    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, homePlaceholder(), Color3B::WHITE));
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, HomeScene::scene(), Color3B::WHITE));
 }
 
 void GameController::enterMainScene()
 {
-    enter(nullptr, [] { return homePlaceholder(); });
+    enter(nullptr, [] { return HomeScene::scene(); });
 }
 
 void GameController::enterMapScene()

@@ -1,0 +1,46 @@
+// The cover screen: the logo, the animated play button and the more-games
+// button over the background. Play leads to the map; the back key asks
+// whether to leave the game.
+#pragma once
+
+#include "kit/layers/StudioLayer.h"
+#include "util/DialogCallback.h"
+
+namespace eng {
+class Armature;
+}
+
+class HomeScene : public StudioLayer, public DialogCallback {
+public:
+    static eng::Scene* scene();
+    static HomeScene* create();
+    bool init() override;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    void onButtonClick(eng::Ref* sender, eng::ui::Widget::TouchEventType type) override;
+    bool onBackKeyDown() override;
+    void clickedMoreGameButton();
+    void gotoNextScene();
+
+    void onPositiveClick(Dialog* dialog) override;
+    void onNegativeClick(Dialog* dialog) override;
+    void btnYesCallBack();
+    void btnNoCallBack();
+
+    eng::Timeline* getLogoTimeline() const { return _logoTimeline; }
+    eng::Armature* getPlayArmature() const { return _playArmature; }
+    bool isClicked() const { return _clicked; }
+
+    HomeScene() = default;
+
+private:
+    void initUI();
+
+    bool _clicked = false;
+    bool _entered = false;
+    eng::Timeline* _logoTimeline = nullptr; // runs on the logo node
+    eng::Armature* _playArmature = nullptr; // child of the content layer
+};
