@@ -156,8 +156,10 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
         } else if (verb == "expect") {
             if (n < 3) return bad("expect wants scene CLASS, node NAME, file GLOB or log TEXT");
             const std::string& what = step.words[1];
-            if (what != "scene" && what != "node" && what != "file" && what != "log")
-                return bad("expect wants scene, node, file or log");
+            if (what != "scene" && what != "node" && what != "file" && what != "log" && what != "quit")
+                return bad("expect wants scene, node, file, log or quit");
+            if (what == "quit" && (n != 3 || !toFloat(step.words[2], f) || f < 0))
+                return bad("expect quit wants SECONDS");
         } else {
             return bad("unknown step");
         }
@@ -256,6 +258,8 @@ bool PlayRunner::runStep(const PlayStep& step, std::string& error)
             eng::Vec2 c = node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
             x = c.x;
             y = c.y;
+            // Where it was, for a person (or a window test) doing the same by hand.
+            std::printf("       at %.0f %.0f\n", x, y);
         }
         if (!pressAt(x, y)) {
             error = "the game quit";
@@ -307,6 +311,12 @@ bool PlayRunner::runStep(const PlayStep& step, std::string& error)
             for (eng::Node* child : scene->getChildren())
                 if (className(child) == arg) return true;
         error = "the running scene is " + (found.empty() ? std::string("none") : found) + ", not " + arg;
+        return false;
+    }
+    if (what == "quit") {
+        // The game ends itself (the director ended): the play is over.
+        if (!advance(std::strtod(step.words[2].c_str(), nullptr))) return true;
+        error = "the game did not quit within " + step.words[2] + " s";
         return false;
     }
     if (what == "node") {

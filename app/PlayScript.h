@@ -10,6 +10,7 @@
 //   expect node NAME          a visible node of that name is on the stage
 //   expect file GLOB          a file matching the pattern exists under the storage root
 //   expect log TEXT           a log line containing TEXT was written
+//   expect quit SECONDS       the game ends itself within SECONDS (the last step of a play)
 #pragma once
 
 #include <string>
