@@ -3,6 +3,7 @@
 #include "manage/SceneController.h"
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
+#include "scene/MapScene.h"
 #include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
 
@@ -37,9 +38,7 @@ void GameController::enterMainScene()
 
 void GameController::enterMapScene()
 {
-    enter(nullptr, [] {
-        return PlaceholderScene::scene("MapScene", "Home", [] { GameController::getInstance()->enterMainScene(); });
-    });
+    enter(nullptr, [] { return MapScene::scene(); });
 }
 
 void GameController::enterMakeUpScene()
