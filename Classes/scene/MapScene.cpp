@@ -1,26 +1,16 @@
 #include "scene/MapScene.h"
 
 #include "engine/studio/SkeletonNode.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
 #include "kit/bridges/AdsManager.h"
 #include "kit/bridges/Analytics.h"
 #include "kit/util/CMAudioUtil.h"
 #include "manage/GameController.h"
 #include "myComponent/CycleScrollView.h"
 #include "nailpreset/core/StageHelper.h"
-#include "util/LockLayer.h"
+#include "util/DressChooser.h"
+#include "util/UIButtonLayer.h"
 #include "util/UtilSet.h"
 
-#if __has_include("util/UIButtonLayer.h")
-#include "util/UIButtonLayer.h"
-#define MAP_HAS_TOP_BAR 1
-#else
-// SEAM(top bar): the shared top bar is not in the tree yet; the map goes without it.
-#define MAP_HAS_TOP_BAR 0
-#endif
-
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,65 +49,6 @@ const std::vector<_LightsShineInfo> kMapShineInfos = {
 
 bool MapScene::_isFirst = true;
 Vec2 MapScene::_vScrollOffset = Vec2::ZERO;
-
-namespace {
-
-// SEAM(chooser): stands in for the shared dress-up chooser until it is in the
-// tree: the same shade, box, close button and two choices.
-void showDressChooser(Node* owner, const std::string& closeEvent)
-{
-    CMAudioUtil::playEffect("sound/button_common2.mp3");
-    Size v = Director::getInstance()->getVisibleSize();
-    LayerColor* shade = LayerColor::create(Color4B(50, 50, 50, 50), v.width, v.height);
-    shade->setPosition(Vec2::ZERO);
-    Node* box = Sprite::create("ui/popup/popup_box.png");
-    if (!box) {
-        box = Node::create();
-        box->setContentSize(Size(520, 420));
-        box->setAnchorPoint(Vec2(0.5f, 0.5f));
-    }
-    box->setPosition(Vec2(v.width / 2, v.height / 2));
-    shade->addChild(box);
-    Size b = box->getContentSize();
-    if (Sprite* title = Sprite::create("ui/popup/text5.png")) {
-        title->setPosition(Vec2(b.width / 2, b.height * 3 / 4));
-        box->addChild(title);
-    }
-    ui::Button* close = ui::Button::create("ui/public/btn_close.png", "", "", ui::TextureResType::LOCAL);
-    close->setName("btn_close");
-    close->setPosition(Vec2(b.width, b.height));
-    close->addTouchEventListener([shade, closeEvent](Ref*, ui::Widget::TouchEventType type) {
-        if (type != ui::Widget::TouchEventType::ENDED) return;
-        shade->removeFromParent();
-        CMAudioUtil::playEffect("sound/button_common2.mp3");
-        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(closeEvent);
-    });
-    box->addChild(close);
-    auto choice = [shade, box](const char* name, const std::string& normal, const std::string& selected,
-                               float x, std::function<void()> enter) {
-        ui::CheckBox* check = ui::CheckBox::create(normal, selected, selected, "", "", ui::TextureResType::LOCAL);
-        check->setName(name);
-        check->setPosition(Vec2(x, box->getContentSize().height / 3));
-        check->addEventListener([shade, enter](Ref*, ui::CheckBox::EventType type) {
-            if (type != ui::CheckBox::EventType::SELECTED) return;
-            enter();
-            CMAudioUtil::playEffect("sound/button_common2.mp3");
-            shade->removeFromParent();
-        });
-        box->addChild(check);
-    };
-    choice("dress_bad", "ui/popup/dress_bad.png", "ui/popup/dress_bad1.png", b.width * 3 / 4,
-           [] { controller()->enterDressupDivaScene(); });
-    choice("dress_good", "ui/popup/dress_good.png", "ui/popup/dress_good1.png", b.width / 4,
-           [] { controller()->enterDressupScene(); });
-    owner->addChild(shade, INT_MAX);
-    auto* blocker = EventListenerTouchOneByOne::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, shade);
-}
-
-} // namespace
 
 Scene* MapScene::scene()
 {
@@ -274,12 +205,10 @@ void MapScene::restoreSigns()
 
 void MapScene::initTopBar()
 {
-#if MAP_HAS_TOP_BAR
     _buttonLayer = UIButtonLayer::create(UtilSet::getInstance()->isiPhoneSystem() ? "btn.csb" : "btn_5.csb", false);
     if (!_buttonLayer) return;
     _buttonLayer->setWidgetVisible("btn_map", false);
     addToUILayer(_buttonLayer, 0, 0);
-#endif
 }
 
 Rect MapScene::getSkeletonBoundingBox(SkeletonNode* skeleton) const
@@ -359,7 +288,7 @@ void MapScene::openBuilding(int index)
     if (kMapModelInfos[index].enter) kMapModelInfos[index].enter();
 }
 
-void MapScene::showNoRewardAdDialog() { showDressChooser(this, "btn_close_inMap"); }
+void MapScene::showNoRewardAdDialog() { DressChooser::show(this, "btn_close_inMap"); }
 
 void MapScene::zoomBack()
 {
@@ -386,9 +315,7 @@ void MapScene::onEnterTransitionDidFinish()
     StudioLayer::onEnterTransitionDidFinish();
     if (_firstEnter) {
         _firstEnter = false;
-#if MAP_HAS_TOP_BAR
         if (_buttonLayer) _buttonLayer->playEnterAction();
-#endif
     }
     if (!_isFirst) return;
     _isFirst = false;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/SkeletonNode.h"
+#include "engine/ui/Widget.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "manage/GameController.h"
 #include "manage/SceneController.h"
@@ -226,9 +227,9 @@ TEST_F(MapSceneTest, EachBuildingLeadsToItsOwnActivity)
 
         testenv::tick(0.15);
         EXPECT_FALSE(SceneController::getInstance()->hasNextScene()) << "opened only after 0.2 s";
-        EXPECT_EQ(map->findDescendantByName("dress_good"), nullptr);
+        EXPECT_EQ(map->findDescendantByName("dress_chooser"), nullptr);
         testenv::tick(0.1);
-        EXPECT_EQ(map->findDescendantByName("dress_good") != nullptr, c.chooser);
+        EXPECT_EQ(map->findDescendantByName("dress_chooser") != nullptr, c.chooser);
         if (*c.target) {
             EXPECT_TRUE(SceneController::getInstance()->hasNextScene());
             EXPECT_GE(gametest::tickUntil([&] { return showing(c.target); }, 6.0), 0) << c.target;
@@ -286,13 +287,13 @@ TEST_F(MapSceneTest, ClosingTheChooserZoomsBackOnceHoweverOftenTheDressBuildingW
     testenv::tick(0.5);
     size_t choosers = 0;
     for (Node* child : map->getChildren())
-        if (child->findDescendantByName("dress_good")) ++choosers;
+        if (child->getName() == "dress_chooser") ++choosers;
     EXPECT_EQ(choosers, 1u);
 
-    // The chooser's close: the shade goes and the map zooms back to where it was.
-    for (Node* child : map->getChildren())
-        if (child->findDescendantByName("dress_good")) child->removeFromParent();
-    events->dispatchCustomEvent("btn_close_inMap");
+    // The chooser's close button: the popup goes and the map zooms back to where it was.
+    auto* close = dynamic_cast<ui::Widget*>(map->findDescendantByName("btn_close"));
+    ASSERT_NE(close, nullptr);
+    close->getTouchEventListener()(close, ui::Widget::TouchEventType::ENDED);
     testenv::tick(0.3);
     EXPECT_TRUE(map->isZooming());
     testenv::tap(at); // during the zoom back
@@ -303,7 +304,7 @@ TEST_F(MapSceneTest, ClosingTheChooserZoomsBackOnceHoweverOftenTheDressBuildingW
     EXPECT_NEAR(container->getPosition().x, home.x, 0.01);
     EXPECT_NEAR(container->getPosition().y, home.y, 0.01);
     EXPECT_EQ(container->getOpacity(), 255);
-    EXPECT_EQ(map->findDescendantByName("dress_good"), nullptr);
+    EXPECT_EQ(map->findDescendantByName("dress_chooser"), nullptr);
 
     // A close the map did not ask for changes nothing; the buildings answer again.
     events->dispatchCustomEvent("btn_close_inMap");
@@ -311,7 +312,7 @@ TEST_F(MapSceneTest, ClosingTheChooserZoomsBackOnceHoweverOftenTheDressBuildingW
     EXPECT_NEAR(container->getPosition().x, home.x, 0.01);
     testenv::tap(at);
     testenv::tick(0.3);
-    EXPECT_NE(map->findDescendantByName("dress_good"), nullptr);
+    EXPECT_NE(map->findDescendantByName("dress_chooser"), nullptr);
 }
 
 TEST_F(MapSceneTest, OnlyAPlainTapOpensABuilding)
@@ -362,7 +363,7 @@ TEST_F(MapSceneTest, WhereBuildingsOverlapOnlyTheOneInFrontOpens)
         ASSERT_NE(map, nullptr);
         testenv::tap(bringIntoView(map, c.tapped));
         testenv::tick(0.3);
-        EXPECT_EQ(map->findDescendantByName("dress_good") != nullptr, c.chooser);
+        EXPECT_EQ(map->findDescendantByName("dress_chooser") != nullptr, c.chooser);
         if (*c.target) {
             EXPECT_GE(gametest::tickUntil([&] { return showing(c.target); }, 6.0), 0) << c.target;
         }
