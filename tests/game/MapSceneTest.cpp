@@ -1,4 +1,5 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/game/UiTestSupport.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/SkeletonNode.h"
@@ -12,6 +13,7 @@
 #include "scene/MapScene.h"
 #include "scene/PlaceholderScene.h"
 #include "util/LockLayer.h"
+#include "util/UIButtonLayer.h"
 
 #include <map>
 #include <string>
@@ -56,6 +58,7 @@ protected:
         writeBuildings({});
         writeSkeleton("animation/map/shine/shine3", 60, 60);
         writeSkeleton("animation/map/shine/shine2", 60, 60);
+        gametest::useStandInLayouts();
         FileUtils::getInstance()->addSearchPath(fixtureRoot(), true);
         MapScene::_isFirst = false;
         MapScene::_vScrollOffset = Vec2::ZERO;
@@ -143,6 +146,17 @@ TEST_F(MapSceneTest, BuildingsAndPartsStandWhereTheTablesPutThem)
     EXPECT_NE(strip->getExtraLeft(), nullptr);
     EXPECT_NE(strip->getExtraRight(), nullptr);
     EXPECT_EQ(map->getTouchLayer()->getParent(), map->getUILayer());
+    // The top bar lies over the touch layer, without its map button, and shows itself once.
+    UIButtonLayer* bar = map->getButtonLayer();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getParent(), map->getUILayer());
+    EXPECT_GT(bar->getOrderOfArrival(), map->getTouchLayer()->getOrderOfArrival());
+    Node* mapButton = StudioLayer::findViewByName<Node>(bar->getRootNode(), "btn_map");
+    ASSERT_NE(mapButton, nullptr);
+    EXPECT_FALSE(mapButton->isVisible());
+    EXPECT_TRUE(bar->isSettingOpen());
+    testenv::tick(0.7);
+    EXPECT_FALSE(bar->isSettingOpen());
     EXPECT_FALSE(KeypadDispatchCenter::getInstance()->dispatchBackKey()) << "the map leaves the back key alone";
     EXPECT_EQ(sounds()->currentMusic(), "sound/bg/homemapphoto_bg.mp3");
 }
