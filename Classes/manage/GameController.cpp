@@ -24,6 +24,12 @@ void enter(const char* music, std::function<Scene*()> build)
     SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
 }
 
+// An activity not built yet: a screen that names it, with a way back to the map.
+Scene* placeholder(const char* activity)
+{
+    return PlaceholderScene::scene(activity, "Map", [] { GameController::getInstance()->enterMapScene(); });
+}
+
 } // namespace
 
 void GameController::launchEnded()
@@ -43,25 +49,25 @@ void GameController::enterMapScene()
 
 void GameController::enterMakeUpScene()
 {
-    enter("sound/bg/make.mp3", [] { return PlaceholderScene::scene("MakeUpScene"); });
+    enter("sound/bg/make.mp3", [] { return placeholder("MakeUpScene"); });
 }
 
 void GameController::enterDressupScene()
 {
-    enter("", [] { return PlaceholderScene::scene("DressUpScene"); });
+    enter("", [] { return placeholder("DressUpScene"); });
 }
 
 void GameController::enterDressupDivaScene()
 {
-    enter(nullptr, [] { return PlaceholderScene::scene("DressUpSceneDiva"); });
+    enter(nullptr, [] { return placeholder("DressUpSceneDiva"); });
 }
 
 void GameController::enterNailPresetScene()
 {
-    enter("sound/bg/necklace.mp3", [] { return PlaceholderScene::scene("NailPresetScene"); });
+    enter("sound/bg/necklace.mp3", [] { return placeholder("NailPresetScene"); });
 }
 
 void GameController::enterPhotoScene()
 {
-    enter("sound/bg/necklace.mp3", [] { return PlaceholderScene::scene("PhotoScene"); });
+    enter("sound/bg/necklace.mp3", [] { return placeholder("PhotoScene"); });
 }

@@ -28,4 +28,5 @@ for _ in $(seq 400); do grep -q "wait 5" "$out/window/steps.txt" && break; sleep
 xdotool mousemove --window "$win" "$px" "$((960 - py))" click 1
 wait "$game"
 game=""
-"$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 0 0 640 960
+# The map's buildings and glows move on their own clocks; the street below them does not.
+"$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 0 640 640 320
