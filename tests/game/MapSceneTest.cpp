@@ -403,4 +403,27 @@ TEST_F(MapSceneTest, ComingBackShowsTheMapWhereItWasAtTheTap)
     EXPECT_FALSE(locked());
 }
 
+TEST_F(MapSceneTest, ASignShowsItsPressedLookWhileTouched)
+{
+    MapScene* map = showMap();
+    ASSERT_NE(map, nullptr);
+    // The good sign and its pressed look, in the order the map adds them.
+    std::vector<Node*> looks;
+    for (Node* child : map->getStrip()->getContainer()->getChildren())
+        if (child->getPosition() == Vec2(578.93f, 865.49f)) looks.push_back(child);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_TRUE(looks[0]->isVisible());
+    EXPECT_FALSE(looks[1]->isVisible());
+
+    map->getStrip()->getScrollView()->setContentOffset(Vec2(320 - 578.93f, 0)); // clear of the top bar
+    Vec2 at = map->getStrip()->getContainer()->convertToWorldSpace(looks[0]->getPosition());
+    testenv::touchBegin(at);
+    EXPECT_FALSE(looks[0]->isVisible());
+    EXPECT_TRUE(looks[1]->isVisible());
+    testenv::touchEnd(at);
+    EXPECT_TRUE(looks[0]->isVisible());
+    EXPECT_FALSE(looks[1]->isVisible());
+    EXPECT_FALSE(map->isZooming());
+}
+
 } // namespace
