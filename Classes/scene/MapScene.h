@@ -22,7 +22,7 @@ struct _ModelInfo {
     int zOrder = 0;        // in the strip's container
     float scale = 1;
     bool flag = false;      // not read by the map
-    std::string skeleton;   // "animation/map/<skeleton>.json" and ".atlas"
+    std::string skeleton;   // read from animation/map/<skeleton>.json and .atlas
     std::string screenName; // the activity's analytics name; not read by the map
     std::string sound;      // played on a tap; "" none
     std::function<void()> enter;

@@ -58,7 +58,6 @@ protected:
         writeBuildings({});
         writeSkeleton("animation/map/shine/shine3", 60, 60);
         writeSkeleton("animation/map/shine/shine2", 60, 60);
-        gametest::useStandInLayouts();
         FileUtils::getInstance()->addSearchPath(fixtureRoot(), true);
         MapScene::_isFirst = false;
         MapScene::_vScrollOffset = Vec2::ZERO;
@@ -151,7 +150,7 @@ TEST_F(MapSceneTest, BuildingsAndPartsStandWhereTheTablesPutThem)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->getParent(), map->getUILayer());
     EXPECT_GT(bar->getOrderOfArrival(), map->getTouchLayer()->getOrderOfArrival());
-    Node* mapButton = StudioLayer::findViewByName<Node>(bar->getRootNode(), "btn_map");
+    Node* mapButton = StudioLayer::findViewByName<Node>(bar->getLayoutRoot(), "btn_map");
     ASSERT_NE(mapButton, nullptr);
     EXPECT_FALSE(mapButton->isVisible());
     EXPECT_TRUE(bar->isSettingOpen());
