@@ -35,6 +35,12 @@ Director::Director()
       _textureCache(new TextureCache())
 {
     s_director = this;
+    scheduleActionManager();
+}
+
+// Actions step first in every frame, before node updates and timers.
+void Director::scheduleActionManager()
+{
     ActionManager* am = _actionManager.get();
     _scheduler->scheduleUpdate(am, INT_MIN, false, [am](float dt) { am->update(dt); });
 }
@@ -47,8 +53,7 @@ void Director::purgeAll()
     _eventDispatcher->removeAllEventListeners();
     _textureCache->removeAllTextures();
     AutoreleasePool::instance().clear();
-    ActionManager* am = _actionManager.get();
-    _scheduler->scheduleUpdate(am, INT_MIN, false, [am](float dt) { am->update(dt); });
+    scheduleActionManager();
     _totalFrames = 0;
 }
 

@@ -77,6 +77,7 @@ public:
 private:
     Director();
     void setNextScene();
+    void scheduleActionManager();
 
     GLView* _glView = nullptr;
     std::unique_ptr<Scheduler> _scheduler;
