@@ -114,6 +114,30 @@ TEST_F(AssetGenTest, WritesNumberedImagesSoundsAndPlainFilesThenRemovesWhatItNoL
     EXPECT_TRUE(fs::exists(out("studio/other.csb")));
 }
 
+TEST_F(AssetGenTest, WritesJpegDataForJpgNamesWithTransparencyOverWhite)
+{
+    write("manifest/a.json", R"({"images": [{"path": "content/bg/a.jpg", "size": [32, 16],
+      "draw": [{"shape": "rect", "box": [0, 0, 16, 16], "fill": "#ff0000"}]}]})");
+    Result r = generate();
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream f(out("content/bg/a.jpg"), std::ios::binary);
+    unsigned char magic[3] = {};
+    f.read(reinterpret_cast<char*>(magic), 3);
+    EXPECT_EQ(magic[0], 0xFF);
+    EXPECT_EQ(magic[1], 0xD8);
+    EXPECT_EQ(magic[2], 0xFF);
+    Image img;
+    ASSERT_TRUE(img.initWithImageFile(out("content/bg/a.jpg").string()));
+    ASSERT_EQ(img.getWidth(), 32);
+    const uint8_t* left = img.getData() + (8 * 32 + 4) * 4;
+    const uint8_t* right = img.getData() + (8 * 32 + 28) * 4;
+    EXPECT_GT(left[0], 230);
+    EXPECT_LT(left[1], 30);
+    EXPECT_GT(right[0], 230);
+    EXPECT_GT(right[1], 230);
+    EXPECT_GT(right[2], 230);
+}
+
 TEST_F(AssetGenTest, RefusesABadManifestAndLeavesTheTreeAlone)
 {
     struct Case {
@@ -127,7 +151,7 @@ TEST_F(AssetGenTest, RefusesABadManifestAndLeavesTheTreeAlone)
         {R"({"images": [{"path": "content/{n}.png", "size": [10, 10]}]})", "needs a 'range'"},
         {R"({"images": [{"path": "other/a.png", "size": [10, 10]}]})", "must start with content/, studio/ or sound/"},
         {R"({"images": [{"path": "content/../a.png", "size": [10, 10]}]})", "must not contain '.' or '..'"},
-        {R"({"images": [{"path": "content/a.jpg", "size": [10, 10]}]})", "path ends in .png"},
+        {R"({"images": [{"path": "content/a.gif", "size": [10, 10]}]})", "path ends in .png or .jpg"},
         {R"({"images": [{"path": "content/a.png", "size": [10, 10], "background": "#12345"}]})", "is not #rgb"},
         {R"({"images": [{"path": "content/a.png", "size": [10, 10], "draw": [{"shape": "blob"}]}]})", "unknown shape 'blob'"},
         {R"({"images": [{"path": "content/a.png", "size": [10, 10], "draw": [{"shape": "rect", "radius": "big"}]}]})",

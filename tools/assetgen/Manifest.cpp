@@ -73,8 +73,12 @@ void readList(const json& list, const std::string& kind, const std::string& file
             if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
                 s[0].get<long>() <= 0 || s[1].get<long>() <= 0 || s[0].get<long>() > 4096 || s[1].get<long>() > 4096)
                 throw ManifestError(where + ": 'size' must be [width, height] in pixels, 1 to 4096");
-            if (pattern.size() < 4 || pattern.compare(pattern.size() - 4, 4, ".png") != 0)
-                throw ManifestError(where + ": images are PNG files and their path ends in .png");
+            auto endsWith = [&pattern](const char* ext) {
+                size_t n = std::char_traits<char>::length(ext);
+                return pattern.size() >= n && pattern.compare(pattern.size() - n, n, ext) == 0;
+            };
+            if (!endsWith(".png") && !endsWith(".jpg"))
+                throw ManifestError(where + ": images are PNG or JPEG files and their path ends in .png or .jpg");
         }
 
         for (long n = first; n <= last; ++n) {

@@ -1,5 +1,9 @@
 #include "Painter.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -537,6 +541,48 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
+// JPEG has no alpha: what is transparent comes out over white, as a photo would.
+std::vector<uint8_t> encodeJpeg(cairo_surface_t* surface, const std::string& where)
+{
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> rgb(size_t(w) * 3 * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x]; // premultiplied ARGB
+            unsigned a = p >> 24;
+            unsigned c[3] = {(p >> 16) & 255u, (p >> 8) & 255u, p & 255u};
+            for (int k = 0; k < 3; ++k) rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(k)] = (unsigned char)(c[k] + (255u - a));
+        }
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &rgb[size_t(cinfo.next_scanline) * size_t(w) * 3];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    if (!buffer || size == 0) throw ManifestError(where + ": JPEG encoding failed");
+    std::vector<uint8_t> out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> paintImage(const Job& job)
@@ -574,6 +620,8 @@ std::vector<uint8_t> paintImage(const Job& job)
     cairo_surface_flush(surface.get());
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         throw ManifestError(job.where + ": drawing failed: " + cairo_status_to_string(cairo_status(cr)));
+    if (job.path.size() >= 4 && job.path.compare(job.path.size() - 4, 4, ".jpg") == 0)
+        return encodeJpeg(surface.get(), job.where);
     std::vector<uint8_t> png;
     if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) != CAIRO_STATUS_SUCCESS)
         throw ManifestError(job.where + ": PNG encoding failed");

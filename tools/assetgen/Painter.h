@@ -1,4 +1,4 @@
-// Draws an image entry of a manifest with cairo and encodes it as PNG.
+// Draws an image entry of a manifest with cairo and encodes it as PNG, or as JPEG for a ".jpg" path.
 #pragma once
 
 #include "Manifest.h"
