@@ -4,6 +4,7 @@
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
 #include "scene/MapScene.h"
+#include "scene/PhotoScene.h"
 #include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
 
@@ -69,5 +70,5 @@ void GameController::enterNailPresetScene()
 
 void GameController::enterPhotoScene()
 {
-    enter("sound/bg/necklace.mp3", [] { return placeholder("PhotoScene"); });
+    enter("sound/bg/necklace.mp3", [] { return PhotoScene::scene(); });
 }
