@@ -6,6 +6,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,7 +18,7 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
 }
 
-Renderer::Renderer()
+Renderer::Renderer() : _clips(std::make_unique<ClipStack>(*this))
 {
     _queues.emplace_back();
     _marks.emplace_back();
@@ -260,8 +261,60 @@ void Renderer::render()
         execute(0);
         flush();
         --_executing;
+        if (!_clips->empty()) {
+            logError("Renderer: a frame ended with clips still open; they are dropped");
+            _clips->reset();
+        }
     }
     clearQueues();
+}
+
+void Renderer::addClipRect(float globalZ, const AffineTransform& model, const Rect& local)
+{
+    constexpr float kFlat = 1e-6f;
+    if (std::fabs(model.b) <= kFlat && std::fabs(model.c) <= kFlat) {
+        Rect world = model.applyToRect(local);
+        addCustom(globalZ, [this, world] { _clips->pushRect(world); });
+        return;
+    }
+    // Turned: the rectangle itself is the stencil.
+    addCustom(globalZ, [this] {
+        bool warned = false;
+        _clips->pushStencil(false, warned);
+    });
+    addColorQuad(model, local, Color4B(255, 255, 255, 255), BlendFunc::DISABLE, globalZ);
+    addCustom(globalZ, [this] { _clips->stencilDrawn(); });
+}
+
+void Renderer::addClipEnd(float globalZ)
+{
+    addCustom(globalZ, [this] { _clips->pop(); });
+}
+
+void Renderer::drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
+                             const float* xyuv, size_t first, size_t count)
+{
+    if (!_ready || !program || !xyuv || count == 0) return;
+    drawBatch();
+    program->use();
+    program->setProjection(_projections.back().data());
+    program->applyUniforms();
+    for (int unit = 2; unit >= 0; --unit) {
+        if (!textures[static_cast<size_t>(unit)]) continue;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(unit)]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    applyBlend(blend);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableVertexAttribArray(GLProgram::COLOR);
+    glEnableVertexAttribArray(GLProgram::POSITION);
+    glEnableVertexAttribArray(GLProgram::TEX_COORD);
+    const GLsizei stride = 4 * sizeof(float);
+    glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, stride, xyuv);
+    glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, xyuv + 2);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    ++_drawCalls;
 }
 
 void Renderer::execute(int queueIndex)

@@ -10,12 +10,14 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/render/ClipStack.h"
 #include "engine/render/GLProgram.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -81,9 +83,20 @@ public:
 
     void clear(const Color4F& c, bool depthStencil);
 
-    // Stencil bits taken by the clipping nodes being drawn into the current target.
-    int getStencilLayer() const { return _stencilLayer; }
-    void setStencilLayer(int layer) { _stencilLayer = layer; }
+    // Queues a clip to `local` seen through `model` (scissor while the transform
+    // keeps it axis-aligned, stencil otherwise), and the end of the clip opened
+    // last. Both take their place in the draw order at globalZ.
+    void addClipRect(float globalZ, const AffineTransform& model, const Rect& local);
+    void addClipEnd(float globalZ);
+    // The clips in force while the commands run (custom commands may push their own).
+    ClipStack& clips() { return *_clips; }
+
+    // A draw of one's own, from a custom command: triangles of interleaved
+    // (x, y, u, v) floats, `first` and `count` in vertices, with `program`
+    // (its uniforms as set now, the projection in force), `textures` bound to
+    // units 0, 1, 2 (0: unit left alone) and `blend`.
+    void drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
+                       const float* xyuv, size_t first, size_t count);
 
     unsigned getDrawCalls() const { return _drawCalls; }
     unsigned getDrawnQuads() const { return _drawnQuads; }
@@ -148,7 +161,7 @@ private:
     unsigned _vbo = 0, _ibo = 0;
     bool _ready = false;
     int _executing = 0;
-    int _stencilLayer = 0;
+    std::unique_ptr<ClipStack> _clips;
     unsigned _drawCalls = 0, _drawnQuads = 0;
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;

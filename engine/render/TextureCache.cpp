@@ -4,7 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
+#include "engine/scheduler/Scheduler.h"
 #include "engine/scheduler/Scheduler.h"
 
 #include <memory>
@@ -12,7 +12,7 @@
 
 namespace eng {
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache(Scheduler* scheduler) : _scheduler(scheduler) {}
 
 TextureCache::~TextureCache()
 {
@@ -68,7 +68,7 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback)
 {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = _scheduler;
     std::string key = keyFor(path);
     if (key.empty()) {
         logError("TextureCache: file not found '%s'", path.c_str());
@@ -107,7 +107,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
 
 void TextureCache::workerLoop()
 {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = _scheduler;
     for (;;) {
         Job job;
         {

@@ -32,9 +32,10 @@ Director::Director()
       _actionManager(new ActionManager()),
       _eventDispatcher(new EventDispatcher()),
       _renderer(new Renderer()),
-      _textureCache(new TextureCache())
+      _textureCache(new TextureCache(_scheduler.get()))
 {
     s_director = this;
+    _eventDispatcher->setDrawOrderRoot([this]() -> Node* { return _runningScene; });
     scheduleActionManager();
 }
 
@@ -70,6 +71,7 @@ void Director::setOpenGLView(GLView* view)
     safeRetain(view);
     safeRelease(_glView);
     _glView = view;
+    if (_glView) _glView->setEventDispatcher(_eventDispatcher.get());
     if (_glView && _glView->isOpenGLReady()) {
         _glView->makeCurrent();
         _renderer->initGL();

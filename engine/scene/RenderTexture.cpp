@@ -21,9 +21,6 @@ namespace {
 struct SavedTarget {
     GLint fbo = 0;
     GLint viewport[4] = {0, 0, 0, 0};
-    GLboolean scissor = GL_FALSE;
-    GLboolean stencil = GL_FALSE;
-    int stencilLayer = 0;
 };
 
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
@@ -143,15 +140,10 @@ void RenderTexture::open(bool clearColor, const Color4F& color, bool clearDepthS
                                                                 stencil] {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved->fbo);
         glGetIntegerv(GL_VIEWPORT, saved->viewport);
-        saved->scissor = glIsEnabled(GL_SCISSOR_TEST);
-        saved->stencil = glIsEnabled(GL_STENCIL_TEST);
-        saved->stencilLayer = renderer->getStencilLayer();
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, w, h);
         // Clips on screen do not reach into the texture; clips inside it use its own stencil.
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_STENCIL_TEST);
-        renderer->setStencilLayer(0);
+        renderer->clips().pushTarget();
         renderer->pushProjection(Renderer::ortho(0, static_cast<float>(w), 0, static_cast<float>(h)));
         if (clearColor || ds) {
             GLbitfield bits = 0;
@@ -187,9 +179,7 @@ void RenderTexture::end()
         renderer->popProjection();
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved->fbo));
         glViewport(saved->viewport[0], saved->viewport[1], saved->viewport[2], saved->viewport[3]);
-        if (saved->scissor) glEnable(GL_SCISSOR_TEST);
-        if (saved->stencil) glEnable(GL_STENCIL_TEST);
-        renderer->setStencilLayer(saved->stencilLayer);
+        renderer->clips().popTarget();
     });
     _drawing = false;
     renderer->popGroupAndRender();
