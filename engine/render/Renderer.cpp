@@ -360,8 +360,74 @@ void Renderer::execute(int queueIndex)
     }
 }
 
+bool Renderer::isOffTarget(const Quad& q) const
+{
+    const Mat4& m = _projections.back();
+    float minX = 2, maxX = -2, minY = 2, maxY = -2;
+    for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        float nx = m[0] * v->x + m[4] * v->y + m[12];
+        float ny = m[1] * v->x + m[5] * v->y + m[13];
+        minX = std::min(minX, nx);
+        maxX = std::max(maxX, nx);
+        minY = std::min(minY, ny);
+        maxY = std::max(maxY, ny);
+    }
+    // Only what lies wholly beyond an edge; a quad touching the target is drawn.
+    return maxX < -1.f || minX > 1.f || maxY < -1.f || minY > 1.f;
+}
+
+bool Renderer::coversTargetOpaque(const Command& c, Color4F& color) const
+{
+    if (c.kind != Command::QUAD || c.texture != 0 || c.program != _colored || c.uniforms != 0) return false;
+    if (c.blend != BlendFunc::ALPHA_NON_PREMULTIPLIED && c.blend != BlendFunc::ALPHA_PREMULTIPLIED &&
+        c.blend != BlendFunc::DISABLE)
+        return false;
+    const Quad& q = _quads[c.index];
+    for (const Vertex* v : {&q.br, &q.tl, &q.tr})
+        if (v->r != q.bl.r || v->g != q.bl.g || v->b != q.bl.b || v->a != q.bl.a) return false;
+    if (q.bl.a != 255) return false;
+    // An upright rectangle reaching past every edge of the target.
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y) return false;
+    const Mat4& m = _projections.back();
+    if (m[1] != 0.f || m[4] != 0.f) return false;
+    float x0 = m[0] * q.bl.x + m[12], x1 = m[0] * q.br.x + m[12];
+    float y0 = m[5] * q.bl.y + m[13], y1 = m[5] * q.tl.y + m[13];
+    if (std::min(x0, x1) > -1.f || std::max(x0, x1) < 1.f || std::min(y0, y1) > -1.f || std::max(y0, y1) < 1.f)
+        return false;
+    color = Color4F(q.bl.r / 255.f, q.bl.g / 255.f, q.bl.b / 255.f, 1.f);
+    return true;
+}
+
+void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
+{
+    if (!_ready || _executing) {
+        render();
+        return;
+    }
+    Color4F color = clearColor;
+    const std::vector<Command>& root = _queues[0];
+    if (foldFirstQuad && !root.empty()) {
+        // The first command once sorted: the lowest z, queued first among equals.
+        size_t first = 0;
+        for (size_t i = 1; i < root.size(); ++i)
+            if (root[i].z < root[first].z) first = i;
+        if (coversTargetOpaque(root[first], color)) {
+            _foldedQuad = root[first].index;
+            ++_foldedQuads;
+        }
+    }
+    clear(color, false);
+    render();
+    _foldedQuad = UINT32_MAX;
+}
+
 void Renderer::batchQuad(const Command& c)
 {
+    if (c.index == _foldedQuad) return;
+    if (isOffTarget(_quads[c.index])) {
+        ++_culledQuads;
+        return;
+    }
     bool same = _batchQuads > 0 && c.texture == _batchTexture && c.program == _batchProgram &&
                 c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
                 _batchQuads < kMaxQuadsPerBatch;

@@ -83,6 +83,14 @@ public:
 
     void clear(const Color4F& c, bool depthStencil);
 
+    // A whole frame onto the current target: clears the colour (only: clips clear
+    // the stencil bits they take, and nothing tests depth), then render(). When
+    // the queued frame starts with an opaque plain-colour quad covering the whole
+    // target and `foldFirstQuad` holds (the viewport covers the target), that
+    // quad becomes the clear colour instead of being drawn: same pixels, one
+    // full-screen fill less.
+    void renderFrame(const Color4F& clearColor, bool foldFirstQuad);
+
     // Queues a clip to `local` seen through `model` (scissor while the transform
     // keeps it axis-aligned, stencil otherwise), and the end of the clip opened
     // last. Both take their place in the draw order at globalZ.
@@ -98,9 +106,12 @@ public:
     void drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
                        const float* xyuv, size_t first, size_t count);
 
+    // Quads wholly outside the target are never drawn; they count as culled.
     unsigned getDrawCalls() const { return _drawCalls; }
     unsigned getDrawnQuads() const { return _drawnQuads; }
-    void resetStats() { _drawCalls = _drawnQuads = 0; }
+    unsigned getCulledQuads() const { return _culledQuads; }
+    unsigned getFoldedQuads() const { return _foldedQuads; }
+    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = 0; }
 
 private:
     struct Command {
@@ -128,6 +139,8 @@ private:
 
     void execute(int queue);
     void batchQuad(const Command& c);
+    bool isOffTarget(const Quad& q) const;
+    bool coversTargetOpaque(const Command& c, Color4F& color) const;
     void drawBatch();
     void applyBlend(const BlendFunc& b);
     uint32_t uniformSetFor(GLProgram* program);
@@ -162,7 +175,8 @@ private:
     bool _ready = false;
     int _executing = 0;
     std::unique_ptr<ClipStack> _clips;
-    unsigned _drawCalls = 0, _drawnQuads = 0;
+    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0;
+    uint32_t _foldedQuad = UINT32_MAX; // the quad of this frame drawn by the clear
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -263,14 +262,16 @@ void Director::drawScene()
 {
     if (!_glView || !_glView->isOpenGLReady() || !_renderer->isReady()) return;
     _glView->makeCurrent();
-    glViewport(0, 0, static_cast<GLsizei>(_glView->getFrameSize().width),
-               static_cast<GLsizei>(_glView->getFrameSize().height));
-    _renderer->clear(_clearColor, true);
     _glView->applyViewport();
     Size design = _glView->getDesignResolutionSize();
     _renderer->pushProjection(Renderer::ortho(0, design.width, 0, design.height));
     if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::IDENTITY, 0);
-    _renderer->render();
+    // Letterbox bars keep the clear colour, so a layer can stand in for the clear
+    // only where the viewport covers the whole frame.
+    const Rect& vp = _glView->getViewPortRect();
+    const Size& fs = _glView->getFrameSize();
+    bool covers = vp.getMinX() <= 0 && vp.getMinY() <= 0 && vp.getMaxX() >= fs.width && vp.getMaxY() >= fs.height;
+    _renderer->renderFrame(_clearColor, covers);
     _renderer->popProjection();
     _glView->swapBuffers();
 }

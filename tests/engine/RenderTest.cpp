@@ -1,4 +1,4 @@
-#include "tests/support/TestEnv.h"
+#include "tests/engine/PixelHelpers.h"
 
 #include <vector>
 
@@ -8,28 +8,14 @@ namespace {
 
 class RenderTest : public testenv::EngineTest {};
 
-// A PNG of one colour written to the scratch folder.
-std::string writeSolidPng(const std::string& name, int w, int h, Color4B c)
-{
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = c.r;
-        px[i + 1] = c.g;
-        px[i + 2] = c.b;
-        px[i + 3] = c.a;
-    }
-    Image img;
-    img.initWithRawData(px.data(), w, h);
-    std::string path = testenv::scratchDir() + "/" + name;
-    EXPECT_TRUE(img.saveToFile(path));
-    return path;
-}
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kBlueOpaque(0, 0, 255, 255);
 
 TEST_F(RenderTest, ColourLayerAndSpriteLandWhereTheirTransformsSay)
 {
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
-    Sprite* red = Sprite::create(writeSolidPng("red.png", 20, 10, Color4B(255, 0, 0, 255)));
+    Sprite* red = Sprite::create(pixels::writeSolidPng("red.png", 20, 10, Color4B(255, 0, 0, 255)));
     ASSERT_NE(red, nullptr);
     red->setPosition(100, 200); // centre anchor: covers x 90..110, y 195..205
     scene->addChild(red);
@@ -46,7 +32,7 @@ TEST_F(RenderTest, ColourLayerAndSpriteLandWhereTheirTransformsSay)
 
 TEST_F(RenderTest, SpritesOfOneTextureShareOneDrawCall)
 {
-    std::string file = writeSolidPng("dot.png", 4, 4, Color4B(0, 255, 0, 255));
+    std::string file = pixels::writeSolidPng("dot.png", 4, 4, Color4B(0, 255, 0, 255));
     Scene* scene = Scene::create();
     for (int i = 0; i < 500; ++i) {
         Sprite* s = Sprite::create(file);
@@ -70,6 +56,125 @@ TEST_F(RenderTest, MissingOrCorruptImageGivesNullAndNamesTheFile)
     EXPECT_EQ(Sprite::create("no/such/file.png"), nullptr);
     EXPECT_TRUE(logs.contains("corrupt.png"));
     EXPECT_TRUE(logs.contains("no/such/file.png"));
+}
+
+
+TEST_F(RenderTest, DrawsWhollyOffTheTargetAreCulledAndEveryOtherIsDrawn)
+{
+    // A 40 x 40 red square (centre anchor) on a blue 640 x 960 frame; `seen` is a
+    // frame pixel that shows red when the square is drawn, or -1 when it lies off screen.
+    struct Case {
+        const char* name;
+        Vec2 centre;
+        float rotation;
+        int seenX, seenY;
+    };
+    const Case cases[] = {
+        {"inside", {320, 480}, 0, 320, 480},
+        {"over the left edge", {-19, 480}, 0, 0, 480},
+        {"over the right edge", {659, 480}, 0, 639, 480},
+        {"over the bottom edge", {320, -19}, 0, 320, 0},
+        {"over the top edge", {320, 979}, 0, 320, 959},
+        {"turned, a corner reaching in", {-22, 480}, 45, 3, 480},
+        {"off to the left", {-21, 480}, 0, -1, -1},
+        {"off the top", {320, 981}, 0, -1, -1},
+        {"far off", {-1e7f, 1e7f}, 0, -1, -1},
+    };
+    std::string file = pixels::writeSolidPng("cull_red.png", 40, 40, kRed);
+    Renderer* r = Director::getInstance()->getRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(kBlueOpaque));
+        Sprite* s = Sprite::create(file);
+        s->setPosition(c.centre);
+        s->setRotation(c.rotation);
+        scene->addChild(s);
+        testenv::runScene(scene);
+        r->resetStats();
+        Director::getInstance()->mainLoop(0);
+        pixels::Picture frame = pixels::frame();
+        if (c.seenX >= 0) {
+            EXPECT_EQ(r->getCulledQuads(), 0u);
+            EXPECT_EQ(pixels::at(frame, c.seenX, c.seenY), kRed);
+        } else {
+            EXPECT_EQ(r->getCulledQuads(), 1u);
+        }
+    }
+
+    // Inside a render texture its own size counts, not the screen's.
+    RenderTexture* rt = RenderTexture::create(32, 32);
+    ASSERT_NE(rt, nullptr);
+    Sprite* in = Sprite::create(file);
+    in->setPosition(40, 16); // reaches 20 points to the left: x 20..60
+    Sprite* out = Sprite::create(file);
+    out->setPosition(100, 16); // on screen, but beyond the texture
+    r->resetStats();
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->drawNode(in);
+    rt->drawNode(out);
+    rt->end();
+    EXPECT_EQ(r->getCulledQuads(), 1u);
+    pixels::Picture img = pixels::readBack(rt);
+    EXPECT_EQ(pixels::at(img, 25, 16), kRed);
+    EXPECT_EQ(pixels::at(img, 15, 16), kBlueOpaque);
+}
+
+TEST_F(RenderTest, AFirstOpaqueFullScreenLayerBecomesTheClearWithTheSamePixels)
+{
+    // The same picture twice: once with one full-screen layer (folded into the
+    // clear), once with the layer cut in two halves (nothing to fold).
+    std::string file = pixels::writeSolidPng("fold_red.png", 40, 40, Color4B(255, 0, 0, 128));
+    auto build = [&](bool whole) {
+        Scene* scene = Scene::create();
+        const Color4B teal(0, 128, 128, 255);
+        if (whole) {
+            scene->addChild(LayerColor::create(teal));
+        } else {
+            scene->addChild(LayerColor::create(teal, 640, 480));
+            LayerColor* top = LayerColor::create(teal, 640, 480);
+            top->setPosition(0, 480);
+            scene->addChild(top);
+        }
+        Sprite* s = Sprite::create(file);
+        s->setPosition(300, 470);
+        scene->addChild(s);
+        scene->addChild(LayerColor::create(Color4B(255, 255, 0, 60), 200, 200));
+        return scene;
+    };
+    Renderer* r = Director::getInstance()->getRenderer();
+    testenv::runScene(build(true));
+    r->resetStats();
+    Director::getInstance()->mainLoop(0);
+    EXPECT_EQ(r->getFoldedQuads(), 1u);
+    pixels::Picture folded = pixels::frame();
+    testenv::runScene(build(false));
+    r->resetStats();
+    Director::getInstance()->mainLoop(0);
+    EXPECT_EQ(r->getFoldedQuads(), 0u);
+    pixels::Picture drawn = pixels::frame();
+    EXPECT_TRUE(folded.data == drawn.data) << "folding the layer into the clear changed pixels";
+
+    // Not folded: a translucent layer, or one that does not reach every edge.
+    struct Case {
+        const char* name;
+        Color4B color;
+        Size size;
+    };
+    const Case kept[] = {
+        {"translucent", Color4B(0, 128, 128, 200), Size(640, 960)},
+        {"a pixel short", Color4B(0, 128, 128, 255), Size(639, 960)},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(c.color, c.size.width, c.size.height));
+        testenv::runScene(scene);
+        r->resetStats();
+        Director::getInstance()->mainLoop(0);
+        EXPECT_EQ(r->getFoldedQuads(), 0u);
+        EXPECT_EQ(r->getDrawnQuads(), 1u);
+    }
 }
 
 } // namespace
