@@ -73,6 +73,8 @@ public:
     // Draws everything queued, then empties the queues. Called while a draw is
     // already running (from a custom command) it only flushes the pending batch.
     void render();
+    // Forgets everything queued without drawing it.
+    void discard() { clearQueues(); }
     // Draws the pending batch now (custom commands call this before touching GL state).
     void flush();
 

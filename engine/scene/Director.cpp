@@ -266,6 +266,11 @@ void Director::drawScene()
     Size design = _glView->getDesignResolutionSize();
     _renderer->pushProjection(Renderer::ortho(0, design.width, 0, design.height));
     if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::IDENTITY, 0);
+    if (!_screenPixels) {
+        _renderer->discard();
+        _renderer->popProjection();
+        return;
+    }
     // Letterbox bars keep the clear colour, so a layer can stand in for the clear
     // only where the viewport covers the whole frame.
     const Rect& vp = _glView->getViewPortRect();

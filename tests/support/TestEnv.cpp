@@ -67,9 +67,17 @@ void tap(const eng::Vec2& p)
 
 bool readFrame(eng::Image& out)
 {
-    eng::GLView* v = eng::Director::getInstance()->getOpenGLView();
+    eng::Director* d = eng::Director::getInstance();
+    if (!d->hasScreenPixels()) {
+        d->setScreenPixels(true);
+        d->drawScene();
+        d->setScreenPixels(false);
+    }
+    eng::GLView* v = d->getOpenGLView();
     return v && v->readFrame(out);
 }
+
+void readsNoPixels() { eng::Director::getInstance()->setScreenPixels(false); }
 
 eng::Color4B framePixel(const eng::Image& img, int x, int y)
 {
@@ -107,6 +115,7 @@ void EngineTest::SetUp()
     ensureView();
     eng::FileUtils::getInstance()->setWritablePath(scratchDir() + "/writable");
     eng::UserDefault::getInstance()->reload();
+    eng::Director::getInstance()->setScreenPixels(true);
 }
 
 void EngineTest::TearDown() { eng::Director::getInstance()->purgeAll(); }

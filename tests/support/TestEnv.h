@@ -27,8 +27,12 @@ void touchBegin(const eng::Vec2& p, int id = 0);
 void touchMove(const eng::Vec2& p, int id = 0);
 void touchEnd(const eng::Vec2& p, int id = 0);
 
-// Reads the frame drawn last.
+// Reads the frame drawn last (drawn now, from the scene as it stands, when the
+// test reads no pixels otherwise).
 bool readFrame(eng::Image& out);
+// The test reads no screen pixels: frames are visited but not drawn, which
+// saves most of their time. Each test starts with pixels on.
+void readsNoPixels();
 // RGBA of one frame pixel, x/y in frame pixels with the origin lower left.
 eng::Color4B framePixel(const eng::Image& frame, int x, int y);
 
