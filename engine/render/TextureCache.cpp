@@ -4,6 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/scheduler/Scheduler.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -180,6 +181,8 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 
 void TextureCache::removeUnusedTextures()
 {
+    // Buffers kept for the next capture go with the scene's textures.
+    RenderTarget::purgeSpares();
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
@@ -192,6 +195,7 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeAllTextures()
 {
+    RenderTarget::purgeSpares();
     for (auto& kv : _textures) kv.second->release();
     _textures.clear();
 }
