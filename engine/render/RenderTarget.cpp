@@ -14,6 +14,7 @@ struct Spare {
     int width, height;
     bool depthStencil;
     unsigned fbo, depthBuffer;
+    Texture2D* texture; // null when something still showed the old one
 };
 
 std::vector<Spare>& spares()
@@ -28,6 +29,12 @@ void freeBuffers(unsigned fbo, unsigned depthBuffer)
     if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
 }
 
+void freeSpare(const Spare& s)
+{
+    freeBuffers(s.fbo, s.depthBuffer);
+    if (s.texture) s.texture->release();
+}
+
 } // namespace
 
 RenderTarget* RenderTarget::create(int width, int height, bool depthStencil)
@@ -36,21 +43,29 @@ RenderTarget* RenderTarget::create(int width, int height, bool depthStencil)
         logError("RenderTexture: cannot make a %dx%d texture", width, height);
         return nullptr;
     }
-    auto* tex = new Texture2D();
-    if (!tex->initWithData(nullptr, width, height, true)) {
-        logError("RenderTexture: cannot make a %dx%d texture", width, height);
-        tex->release();
-        return nullptr;
+    auto& list = spares();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Spare& s) {
+        return s.width == width && s.height == height && s.depthStencil == depthStencil;
+    });
+    Texture2D* tex = it != list.end() ? it->texture : nullptr;
+    if (tex) {
+        // Given back by a target whose picture nobody kept: as good as new once cleared.
+        tex->setPremultipliedAlpha(true);
+        tex->setAntiAliasTexParameters();
+        tex->setPath("");
+    } else {
+        tex = new Texture2D();
+        if (!tex->initWithData(nullptr, width, height, true)) {
+            logError("RenderTexture: cannot make a %dx%d texture", width, height);
+            tex->release();
+            return nullptr;
+        }
     }
     auto* t = new RenderTarget();
     t->_width = width;
     t->_height = height;
     t->_texture = tex;
 
-    auto& list = spares();
-    auto it = std::find_if(list.begin(), list.end(), [&](const Spare& s) {
-        return s.width == width && s.height == height && s.depthStencil == depthStencil;
-    });
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (it != list.end()) {
@@ -102,11 +117,14 @@ void RenderTarget::destroy(RenderTarget* target)
     if (target->_saved.empty() && target->_fbo) {
         auto& list = spares();
         if (static_cast<int>(list.size()) >= kSpares) {
-            freeBuffers(list.front().fbo, list.front().depthBuffer);
+            freeSpare(list.front());
             list.erase(list.begin());
         }
+        Texture2D* tex = target->_texture;
+        bool reusable = tex && tex->getReferenceCount() == 1 && !tex->hasMipmaps();
         list.push_back({target->_width, target->_height, target->_depthStencil != 0, target->_fbo,
-                        target->_depthStencil});
+                        target->_depthStencil, reusable ? tex : nullptr});
+        if (reusable) target->_texture = nullptr;
         target->_fbo = 0;
         target->_depthStencil = 0;
     }
@@ -115,7 +133,7 @@ void RenderTarget::destroy(RenderTarget* target)
 
 void RenderTarget::purgeSpares()
 {
-    for (const Spare& s : spares()) freeBuffers(s.fbo, s.depthBuffer);
+    for (const Spare& s : spares()) freeSpare(s);
     spares().clear();
 }
 

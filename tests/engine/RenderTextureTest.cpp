@@ -206,15 +206,23 @@ TEST_F(RenderTextureTest, ANewTextureOfASizeUsedBeforeStartsTransparentAndLeaves
         second->end();
 
         // The kept picture, drawn on its own, is still red.
-        RenderTexture* check = RenderTexture::create(32, 32);
+        RenderTexture* check = RenderTexture::create(16, 16);
         Sprite* shown = Sprite::createWithTexture(kept);
-        shown->setPosition(16, 16);
+        shown->setPosition(8, 8);
         check->beginWithClear(0, 0, 0, 0);
         check->drawNode(shown);
         check->end();
         EXPECT_EQ(pixels::at(readBack(check), 5, 5), kRed);
         EXPECT_EQ(pixels::at(readBack(second), 5, 5), green);
         kept->release();
+
+        // The green picture nobody kept serves the next texture of its size, cleared.
+        Texture2D* green32 = second->getTexture();
+        AutoreleasePool::instance().clear();
+        RenderTexture* third = RenderTexture::create(32, 32, depthStencil);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->getTexture(), green32);
+        EXPECT_EQ(pixels::at(readBack(third), 5, 5), kClear);
     }
 }
 
