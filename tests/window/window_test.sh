@@ -19,7 +19,9 @@ trap 'kill $game $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 # Wait for the server, then for the window.
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
-"$bin" --play "$here/click.play" --out "$out/window" > "$out/window/steps.txt" &
+# Four game seconds to the real second: the window, its events and its frames
+# are as real as ever, the launch and the map's pan just take a quarter of the time.
+"$bin" --play "$here/click.play" --pace 4 --out "$out/window" > "$out/window/steps.txt" &
 game=$!
 win=$(timeout 20 xdotool search --sync --name "My Game" | head -n 1)
 # The play prints each step as it starts: "wait 5" means the home screen is up.
