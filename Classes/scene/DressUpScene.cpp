@@ -119,8 +119,8 @@ void DressUpScene::loadModel()
     _model = nullptr;
     ArmatureDataManager* data = ArmatureDataManager::getInstance();
     data->removeArmatureFileInfo(armatureFile());
-    data->addArmatureFileInfo(armatureFile());
-    _model = Armature::create("tm");
+    // Without its own file "tm" could be the other room's model.
+    if (data->addArmatureFileInfo(armatureFile())) _model = Armature::create("tm");
     if (!_model) {
         logError("%s: the model 'tm' of '%s' could not be made", roomName(), armatureFile());
         return;
