@@ -416,6 +416,22 @@ TEST_F(DressUpSceneTest, TheSecondRoomStartsWithItsOwnShoesAndNoDressAndKeepsThe
     EXPECT_EQ(GameData::getInstance()->getBottomsId(), 3);
 }
 
+TEST_F(DressUpSceneTest, TheModuleBasePutsPiecesOnAndHidesBonesWithoutOne)
+{
+    DressUpScene* room = open(false);
+    room->changeClothes("shoes", 3, true);
+    ASSERT_EQ(shown(room, "shoes_2"), "content/makeup/shoes/3_2.png");
+    room->DressLayer::changeClothes("shoes", 2, false); // no second piece: shoes_2 kept
+    EXPECT_EQ(shown(room, "shoes_1"), "content/makeup/shoes/2.png");
+    EXPECT_EQ(shown(room, "shoes_2"), "content/makeup/shoes/3_2.png");
+    room->DressLayer::changeClothes("shoes", 4, true); // with the flag it goes
+    EXPECT_EQ(shown(room, "shoes_1"), "content/makeup/shoes/4.png");
+    EXPECT_EQ(shown(room, "shoes_2"), "");
+    room->changeMakeUps({{"necklace_b", 3}, {"earrings", 0}}, 0.5f);
+    EXPECT_EQ(shown(room, "necklace_1"), "content/makeup/necklace_b/3.png");
+    EXPECT_EQ(shown(room, "earrings_1"), "");
+}
+
 TEST_F(DressUpSceneTest, WithoutItsLayoutOrModelTheRoomLogsWhatIsMissingAndGoesOn)
 {
     FileUtils::getInstance()->setSearchPaths({"content/", "sound/"});
