@@ -177,4 +177,25 @@ TEST_F(RenderTest, AFirstOpaqueFullScreenLayerBecomesTheClearWithTheSamePixels)
     }
 }
 
+
+TEST_F(RenderTest, PicturesArePremultipliedFromTheirFirstSeeThroughPixelOn)
+{
+    // Opaque pixels first (skipped when premultiplying), then a half and a fully transparent one.
+    const Color4B row[4] = {kRed, kRed, Color4B(255, 0, 0, 128), Color4B(0, 255, 0, 0)};
+    std::string file = pixels::writePng("late_alpha.png", 4, 1, [&](int x, int) { return row[x]; });
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kBlueOpaque));
+    Sprite* s = Sprite::create(file);
+    ASSERT_NE(s, nullptr);
+    s->getTexture()->setAliasTexParameters();
+    s->setAnchorPoint(Vec2::ZERO);
+    s->setScale(10);
+    scene->addChild(s);
+    testenv::runScene(scene);
+    pixels::Picture frame = pixels::frame();
+    EXPECT_EQ(pixels::at(frame, 15, 5), kRed);
+    EXPECT_PIXEL_NEAR(pixels::at(frame, 25, 5), Color4B(128, 0, 127, 255), 2);
+    EXPECT_EQ(pixels::at(frame, 35, 5), kBlueOpaque) << "a transparent pixel adds no colour";
+}
+
 } // namespace
