@@ -177,6 +177,39 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const
     addQuad(q, texture->getName(), program, blend, globalZ);
 }
 
+void Renderer::addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
+                              const BlendFunc& blend, float globalZ)
+{
+    if (!_overrides.empty() || !(size > 0)) {
+        // A stencil pass draws through its own programs: an ordinary quad.
+        Point p{centre.x, centre.y, color.r, color.g, color.b, color.a, size, 0};
+        if (size > 0) addQuad(quadOf(p), textureName, nullptr, blend, globalZ);
+        return;
+    }
+    Command c;
+    c.kind = Command::POINT;
+    c.z = globalZ;
+    c.index = static_cast<uint32_t>(_points.size());
+    c.texture = textureName;
+    c.program = nullptr;
+    c.stamp = 0;
+    c.uniforms = 0;
+    c.blend = blend;
+    _points.push_back({centre.x, centre.y, color.r, color.g, color.b, color.a, size, 0});
+    _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
+}
+
+Quad Renderer::quadOf(const Point& p)
+{
+    float h = p.size / 2;
+    Quad q;
+    q.bl = {p.x - h, p.y - h, p.r, p.g, p.b, p.a, 0, 1};
+    q.br = {p.x + h, p.y - h, p.r, p.g, p.b, p.a, 1, 1};
+    q.tl = {p.x - h, p.y + h, p.r, p.g, p.b, p.a, 0, 0};
+    q.tr = {p.x + h, p.y + h, p.r, p.g, p.b, p.a, 1, 0};
+    return q;
+}
+
 void Renderer::addCustom(float globalZ, std::function<void()> fn)
 {
     Command c{};
@@ -195,7 +228,7 @@ void Renderer::pushGroup(float globalZ)
     c.index = static_cast<uint32_t>(_queues.size());
     _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
     _queues.emplace_back();
-    _marks.push_back({_quads.size(), _customs.size(), _uniformSets.size()});
+    _marks.push_back({_quads.size(), _customs.size(), _uniformSets.size(), _points.size()});
     _queueStack.push_back(static_cast<int>(c.index));
 }
 
@@ -228,6 +261,7 @@ void Renderer::popGroupAndRender()
     _queues.resize(static_cast<size_t>(group));
     _marks.resize(static_cast<size_t>(group));
     _quads.resize(m.quads);
+    _points.resize(m.points);
     _customs.resize(m.customs);
     if (_uniformSets.size() > m.uniformSets) {
         _uniformSets.resize(m.uniformSets);
@@ -243,6 +277,7 @@ void Renderer::clearQueues()
     _marks.assign(1, {});
     _queueStack.assign(1, 0);
     _quads.clear();
+    _points.clear();
     _customs.clear();
     _uniformSets.clear();
     _lastUniformSet.clear();
@@ -347,6 +382,9 @@ void Renderer::execute(int queueIndex)
         case Command::QUAD:
             batchQuad(c);
             break;
+        case Command::POINT:
+            batchPoint(c);
+            break;
         case Command::CUSTOM:
             drawBatch();
             _customs[c.index]();
@@ -423,6 +461,7 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
 
 void Renderer::batchQuad(const Command& c)
 {
+    if (!_pointBatch.empty()) drawPoints();
     if (c.index == _foldedQuad) return;
     if (isOffTarget(_quads[c.index])) {
         ++_culledQuads;
@@ -452,6 +491,21 @@ void Renderer::batchQuad(const Command& c)
     ++_batchQuads;
 }
 
+void Renderer::batchPoint(const Command& c)
+{
+    if (_batchQuads > 0) drawBatch();
+    if (!_pointBatch.empty() && (c.texture != _pointTexture || c.blend != _pointBlend || _pointBatch.size() >= 65535))
+        drawPoints();
+    const Point& p = _points[c.index];
+    if (isOffTarget(quadOf(p))) {
+        ++_culledQuads;
+        return;
+    }
+    _pointTexture = c.texture;
+    _pointBlend = c.blend;
+    _pointBatch.push_back(p);
+}
+
 void Renderer::flush() { drawBatch(); }
 
 void Renderer::applyBlend(const BlendFunc& b)
@@ -469,8 +523,115 @@ void Renderer::applyBlend(const BlendFunc& b)
     glBlendFuncSeparate(b.src, b.dst, alphaSrc, b.dst);
 }
 
+namespace {
+
+const char* kPointProgramKey = "PositionPointSprite";
+
+const char* kPointVertex = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVP;
+varying vec4 v_color;
+void main()
+{
+    gl_Position = u_MVP * vec4(a_position, 0.0, 1.0);
+    gl_PointSize = a_texCoord.x;
+    v_color = a_color;
+}
+)";
+
+const char* kPointFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, gl_PointCoord) * v_color;
+}
+)";
+
+} // namespace
+
+void Renderer::drawPoints()
+{
+    if (_pointBatch.empty()) return;
+    std::vector<Point> points;
+    points.swap(_pointBatch);
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    _pointProgram = cache->getGLProgram(kPointProgramKey);
+    if (!_pointProgram && !_pointsTried) {
+        _pointProgram = GLProgram::createWithSources(kPointVertex, kPointFragment);
+        if (_pointProgram) cache->addGLProgram(_pointProgram, kPointProgramKey);
+        else _pointsTried = true; // quads it is, for good
+        GLfloat range[2] = {1, 1};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        _maxPointSize = range[1];
+    }
+    // Point sizes are in window pixels: the projection and viewport must scale
+    // both axes alike and leave the squares upright.
+    const Mat4& m = _projections.back();
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    float sx = m[0] * static_cast<float>(vp[2]) / 2, sy = m[5] * static_cast<float>(vp[3]) / 2;
+    bool asPoints = _pointProgram && _pointTexture && m[1] == 0.f && m[4] == 0.f && sx > 0 &&
+                    std::fabs(sx - sy) <= 1e-4f * sx;
+    if (asPoints)
+        for (Point& p : points) {
+            p.unused = p.size;
+            p.size *= sx;
+            if (p.size > _maxPointSize) {
+                asPoints = false;
+                break;
+            }
+        }
+    if (!asPoints) {
+        for (Point& p : points) {
+            if (p.unused > 0) p.size = p.unused;
+            Quad q = quadOf(p);
+            size_t first = _quads.size();
+            _quads.push_back(q);
+            Command c{};
+            c.kind = Command::QUAD;
+            c.index = static_cast<uint32_t>(first);
+            c.texture = _pointTexture;
+            c.program = _pointTexture ? _textured : _colored;
+            c.blend = _pointBlend;
+            batchQuad(c);
+        }
+        drawBatch();
+        return;
+    }
+    _pointProgram->use();
+    _pointProgram->setProjection(m.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _pointTexture);
+    applyBlend(_pointBlend);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(GLProgram::POSITION);
+    glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, x)));
+    glEnableVertexAttribArray(GLProgram::COLOR);
+    glVertexAttribPointer(GLProgram::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, r)));
+    glEnableVertexAttribArray(GLProgram::TEX_COORD);
+    glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, size)));
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size()));
+    ++_drawCalls;
+    _drawnQuads += static_cast<unsigned>(points.size());
+    _pointSprites += static_cast<unsigned>(points.size());
+    _pointBatch.swap(points);
+    _pointBatch.clear();
+}
+
 void Renderer::drawBatch()
 {
+    drawPoints();
     if (_batchQuads == 0) return;
     GLProgram* prog = _batchProgram ? _batchProgram : (_batchTexture ? _textured : _colored);
     prog->use();

@@ -56,6 +56,13 @@ public:
     void addTextureQuad(const AffineTransform& t, const Rect& local, const Texture2D* texture, const Rect& texRect,
                         bool flipX, bool flipY, const Color4B& color, const BlendFunc& blend, GLProgram* program,
                         float globalZ);
+    // A square of `size` points centred on `centre` (already in world space),
+    // showing the whole texture upright in one colour: what a small unrotated
+    // particle is. Drawn as a GL point sprite (one vertex instead of four) when
+    // the target shows it square and the size fits the GL's points; as a quad
+    // otherwise. Same pixels either way.
+    void addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
+                        const BlendFunc& blend, float globalZ);
     void addCustom(float globalZ, std::function<void()> fn);
     void pushGroup(float globalZ);
     void popGroup();
@@ -113,11 +120,13 @@ public:
     unsigned getDrawnQuads() const { return _drawnQuads; }
     unsigned getCulledQuads() const { return _culledQuads; }
     unsigned getFoldedQuads() const { return _foldedQuads; }
-    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = 0; }
+    // Of the drawn quads, those drawn as point sprites.
+    unsigned getPointSprites() const { return _pointSprites; }
+    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = _pointSprites = 0; }
 
 private:
     struct Command {
-        enum Kind : uint8_t { QUAD, CUSTOM, GROUP } kind;
+        enum Kind : uint8_t { QUAD, CUSTOM, GROUP, POINT } kind;
         float z;
         uint32_t index; // into _quads, _customs or _queues
         unsigned texture;
@@ -128,7 +137,12 @@ private:
     };
     // Where a group's own entries start, so popGroupAndRender can drop them.
     struct Mark {
-        size_t quads = 0, customs = 0, uniformSets = 0;
+        size_t quads = 0, customs = 0, uniformSets = 0, points = 0;
+    };
+    struct Point {
+        float x, y;
+        uint8_t r, g, b, a;
+        float size, unused;
     };
     struct Override {
         GLProgram* textured;
@@ -141,6 +155,9 @@ private:
 
     void execute(int queue);
     void batchQuad(const Command& c);
+    void batchPoint(const Command& c);
+    void drawPoints();
+    static Quad quadOf(const Point& p);
     bool isOffTarget(const Quad& q) const;
     bool coversTargetOpaque(const Command& c, Color4F& color) const;
     void drawBatch();
@@ -155,6 +172,13 @@ private:
     std::vector<Mark> _marks; // one per queue
     std::vector<int> _queueStack;
     std::vector<Quad> _quads;
+    std::vector<Point> _points;
+    std::vector<Point> _pointBatch;
+    unsigned _pointTexture = 0;
+    BlendFunc _pointBlend;
+    GLProgram* _pointProgram = nullptr;
+    float _maxPointSize = 1;
+    bool _pointsTried = false;
     // A deque: a running custom command may queue more without moving itself.
     std::deque<std::function<void()>> _customs;
     std::vector<Mat4> _projections;
@@ -177,7 +201,7 @@ private:
     bool _ready = false;
     int _executing = 0;
     std::unique_ptr<ClipStack> _clips;
-    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0;
+    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0;
     uint32_t _foldedQuad = UINT32_MAX; // the quad of this frame drawn by the clear
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/engine/PixelHelpers.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace eng;
@@ -196,6 +197,63 @@ TEST_F(RenderTest, PicturesArePremultipliedFromTheirFirstSeeThroughPixelOn)
     EXPECT_EQ(pixels::at(frame, 15, 5), kRed);
     EXPECT_PIXEL_NEAR(pixels::at(frame, 25, 5), Color4B(128, 0, 127, 255), 2);
     EXPECT_EQ(pixels::at(frame, 35, 5), kBlueOpaque) << "a transparent pixel adds no colour";
+}
+
+
+TEST_F(RenderTest, PointSpritesDrawTheSamePixelsAsTheirQuads)
+{
+    // A picture whose every pixel differs, so a flip or a shift shows.
+    std::string file = pixels::writePng("points.png", 8, 8, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(30 * y), 200, static_cast<uint8_t>(120 + 16 * x));
+    });
+    Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(file);
+    ASSERT_NE(tex, nullptr);
+    struct Squares : Node {
+        bool asPoints = true;
+        unsigned texture = 0;
+        void draw(Renderer& r, const AffineTransform&, uint32_t) override
+        {
+            const float sizes[] = {4, 7, 8, 32};
+            int i = 0;
+            for (float size : sizes)
+                for (float offset : {0.f, 0.5f, 0.25f}) {
+                    Vec2 c(40.f + 50.f * static_cast<float>(i++) + offset, 100.f + offset);
+                    Color4B tint(255, 200, 100, 230);
+                    if (asPoints) {
+                        r.addPointSprite(c, size, tint, texture, BlendFunc::ALPHA_PREMULTIPLIED, 0);
+                    } else {
+                        float h = size / 2;
+                        Quad q;
+                        q.bl = {c.x - h, c.y - h, tint.r, tint.g, tint.b, tint.a, 0, 1};
+                        q.br = {c.x + h, c.y - h, tint.r, tint.g, tint.b, tint.a, 1, 1};
+                        q.tl = {c.x - h, c.y + h, tint.r, tint.g, tint.b, tint.a, 0, 0};
+                        q.tr = {c.x + h, c.y + h, tint.r, tint.g, tint.b, tint.a, 1, 0};
+                        r.addQuad(q, texture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, 0);
+                    }
+                }
+        }
+    };
+    Renderer* r = Director::getInstance()->getRenderer();
+    std::vector<pixels::Picture> frames;
+    for (bool asPoints : {true, false}) {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(20, 40, 60, 255)));
+        auto* squares = createWith<Squares>();
+        squares->asPoints = asPoints;
+        squares->texture = tex->getName();
+        scene->addChild(squares);
+        testenv::runScene(scene);
+        r->resetStats();
+        Director::getInstance()->mainLoop(0);
+        EXPECT_EQ(r->getDrawCalls(), 1u) << "one draw for all the squares";
+        EXPECT_EQ(r->getPointSprites(), asPoints ? 12u : 0u);
+        frames.push_back(pixels::frame());
+    }
+    ASSERT_EQ(frames[0].data.size(), frames[1].data.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].data.size(); i += 4)
+        if (!std::equal(&frames[0].data[i], &frames[0].data[i] + 4, &frames[1].data[i])) ++differing;
+    EXPECT_EQ(differing, 0u);
 }
 
 } // namespace
