@@ -3,6 +3,7 @@
 #include "manage/SceneController.h"
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
+#include "scene/MakeUpScene.h"
 #include "scene/MapScene.h"
 #include "scene/PhotoScene.h"
 #include "scene/PlaceholderScene.h"
@@ -50,7 +51,7 @@ void GameController::enterMapScene()
 
 void GameController::enterMakeUpScene()
 {
-    enter("sound/bg/make.mp3", [] { return placeholder("MakeUpScene"); });
+    enter("sound/bg/make.mp3", [] { return MakeUpScene::scene(); });
 }
 
 void GameController::enterDressupScene()
