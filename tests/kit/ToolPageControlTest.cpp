@@ -296,26 +296,47 @@ TEST_F(ToolBarTest, OneDotPerPageAndOnlyTheCurrentOneLit)
 
 TEST_F(ToolBarTest, TheStudioBindsTheCallbacksOnEnteringAndClearsTheManagerWhenGone)
 {
-    auto* studio = new Studio();
-    ASSERT_TRUE(studio->initWithCSBFile("studio/none.csb"));
-    ToolPageControl* bar = studio->loadTools(testenv::sourceDir() + "/tests/kit/data/tools.csv", 100, 0);
-    bar->setAnchorPoint(Vec2(0.5f, 0.f));
-    bar->setPosition(320, 0);
-    studio->addChild(bar, 100);
-    _scene->addChild(studio, 10);
-    testenv::frame(0);
+    ToolManager* manager = ToolManager::getInstance();
+    // As the studio sets itself up: the manager on its content layer, then the table.
+    auto makeStudio = [&] {
+        auto* studio = new Studio();
+        EXPECT_TRUE(studio->initWithCSBFile("studio/none.csb"));
+        manager->clear(true);
+        manager->clearToolfnCall();
+        manager->registerManager(studio->getContentLayer(), 50);
+        ToolPageControl* bar = studio->loadTools(testenv::sourceDir() + "/tests/kit/data/tools.csv", 100, 0);
+        bar->setAnchorPoint(Vec2(0.5f, 0.f));
+        bar->setPosition(320, 0);
+        studio->getUILayer()->addChild(bar, 100);
+        _scene->addChild(studio, 10);
+        testenv::frame(0);
+        return studio;
+    };
+    Studio* studio = makeStudio();
     calls().clear();
-    Vec2 brush = bar->getTool(1, 1)->convertToWorldSpace(Vec2(20, 20));
+    Vec2 brush = manager->getTools()[0]->convertToWorldSpace(Vec2(20, 20));
     testenv::tap(brush);
     EXPECT_EQ(joined(), "before brush, tap brush, studio click brush, click brush");
 
+    // A studio that goes after a newer one took the manager leaves it alone.
+    Studio* newer = makeStudio();
     studio->removeFromParent();
     testenv::frame(0);
-    EXPECT_EQ(studio->getReferenceCount(), 1u);
     studio->release();
-    ToolManager* manager = ToolManager::getInstance();
+    EXPECT_EQ(manager->getTools().size(), 4u);
+    calls().clear();
+    testenv::tap(brush);
+    EXPECT_EQ(joined(), "before brush, tap brush, studio click brush, click brush");
+
+    newer->removeFromParent();
+    testenv::frame(0);
+    EXPECT_EQ(newer->getReferenceCount(), 1u);
+    newer->release();
     EXPECT_TRUE(manager->getTools().empty());
     EXPECT_EQ(manager->getParent(), nullptr);
+    calls().clear();
+    testenv::tap(brush);
+    EXPECT_EQ(joined(), "");
 }
 
 } // namespace
