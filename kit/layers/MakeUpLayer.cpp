@@ -45,7 +45,11 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
 MakeUpLayer::~MakeUpLayer()
 {
     // The manager outlives the studio; its call-backs and tools point into it.
+    // A studio built before this one went has made the manager its own: leave it.
     ToolManager* manager = ToolManager::getInstance();
+    eng::Node* owner = manager->getParent();
+    while (owner && owner != this) owner = owner->getParent();
+    if (manager->getParent() && owner != this) return;
     manager->clearToolfnCall();
     manager->clear(true);
 }

@@ -8,7 +8,8 @@
 // Its tools come from a tools table (loadTools). When the layer enters the
 // stage it binds the ToolManager's six call-backs to its hooks (toolBegin,
 // toolMove, toolEnd, toolClick, touchTool, toolCanNotUse); when it is destroyed
-// it clears them and the manager's tools, so nothing points into a gone studio.
+// it clears them and the manager's tools, so nothing points into a gone studio
+// (unless a newer studio has already registered the manager on its own layer).
 #pragma once
 
 #include "engine/base/Types.h"

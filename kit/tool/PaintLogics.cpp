@@ -48,16 +48,20 @@ ScribbleArmatureNode* putCanvas(eng::Armature* armature, eng::Bone* bone, const 
 
 void fadeAndReset(ScribbleArmatureNode* canvas)
 {
-    if (!canvas) return;
+    if (!canvas || !canvas->getCanvas()) return;
     // Nothing shows a canvas off the stage, so there is nothing to fade.
     if (!canvas->isRunning()) {
         canvas->resetCanvas();
         return;
     }
-    canvas->runAction(eng::Sequence::create(
+    // The picture fades, not the node: the reset brings the picture back to full.
+    auto* held = canvas;
+    held->retain();
+    canvas->getCanvas()->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::FadeOut::create(0.3f), eng::TintTo::create(0.3f, eng::Color3B(0, 0, 0))),
-        eng::CallFuncN::create([](eng::Node* node) {
-            if (auto* c = dynamic_cast<ScribbleNode*>(node)) c->resetCanvas();
+        eng::CallFunc::create([held] {
+            held->resetCanvas();
+            held->release();
         })));
 }
 
