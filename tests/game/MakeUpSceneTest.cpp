@@ -11,6 +11,7 @@
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
 #include "manage/GameData.h"
+#include "myeffect/MyEffect.h"
 #include "myeffect/MyLogic.h"
 #include "scene/AdsLayer.h"
 #include "scene/MakeUpScene.h"
@@ -433,4 +434,75 @@ TEST_F(MakeUpSceneTest, ALeftStudioLeavesTheToolManagerEmpty)
     testenv::tick(0.1);
     EXPECT_TRUE(ToolManager::getInstance()->getTools().empty());
     EXPECT_EQ(ToolManager::getInstance()->getParent(), nullptr);
+}
+
+TEST_F(MakeUpSceneTest, EyeMaskToolsTakeThePicturesInTurnAndTheHalfUnderTheFingerLifts)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    auto pictureOf = [cache](Tool* t) {
+        Sprite* half = dynamic_cast<Sprite*>(t->getChildByTag(myeffect::kMaskHalfLeft));
+        for (int k = 1; k <= 4; ++k)
+            if (half && half->getTexture() == cache->addImage(formatString("spa/eye_mask%d_s1.png", k))) return k;
+        return 0;
+    };
+    int first = pictureOf(tool(5, 2));
+    ASSERT_NE(first, 0);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(pictureOf(tool(5, 2 + i)), (first - 1 + i) % 4 + 1);
+    EXPECT_EQ(myeffect::nextEyeMaskIndex(), first); // four tools went round once; the count goes on
+
+    // A tool away from the page's left edge: the finger's place is measured on the tool itself.
+    showPageOf(tool(5, 3));
+    Tool* mask = tool(5, 3);
+    auto* touch = new Touch();
+    float left = mask->convertToWorldSpace(Vec2::ZERO).x, half = mask->getContentSize().width / 2;
+    struct Case {
+        float dx;
+        int lifted, kept;
+    };
+    for (const Case& c : {Case{half - 1, myeffect::kMaskHalfLeft, myeffect::kMaskHalfRight},
+                          Case{half, myeffect::kMaskHalfRight, myeffect::kMaskHalfLeft}}) {
+        RuntimeFactory::getInstance()->create<Effect>("AfterEyeMask")->execute(mask, false);
+        touch->setTouchInfo(0, Vec2(left + c.dx, 160), Vec2(left + c.dx, 800), true);
+        mask->setCurrentTouch(touch);
+        RuntimeFactory::getInstance()->create<Effect>("UsingEyeMask")->execute(mask, false);
+        EXPECT_EQ(mask->getChildByTag(c.lifted)->getOpacity(), 0) << c.dx;
+        EXPECT_EQ(mask->getChildByTag(c.kept)->getOpacity(), 255) << c.dx;
+    }
+    mask->setCurrentTouch(nullptr);
+    touch->release();
+}
+
+TEST_F(MakeUpSceneTest, LogicsWithoutTheirBoneOrPictureOnlyPlayTheirSounds)
+{
+    Tool* holder = Tool::create("content/makeup/tools/shadow.png", "", "");
+    studio->getContentLayer()->addChild(holder);
+    studio->setVisible(false); // nothing to look at; the timers still run
+    for (const char* name : {"MyLogic_1", "MyLogic_5", "MyLogic_2", "MyLogic_3", "MyLogic_4", "MyLogic_4_ex", "MyLogic_4_s",
+                             "MyLogic_4_s_alpha", "MyLogic_e1", "MyLogic_e4", "MyLogic_e6", "MyLogic_11", "Logic_8_s",
+                             "Logic_6_visiable"}) {
+        SCOPED_TRACE(name);
+        for (Node* model : std::vector<Node*>{face(), nullptr, studio}) {
+            auto* logic = RuntimeFactory::getInstance()->create<OperateLogic>(name);
+            ASSERT_NE(logic, nullptr);
+            logic->retain();
+            ToolBean bean;
+            bean.model = model;
+            bean.boneName = model == face() ? "no_such_bone" : "rouge_1";
+            bean.targetPath = "content/makeup/none.png";
+            bean.brushPath = "content/makeup/brush/round.png";
+            bean.soundClick = "sound/tool/tap.mp3";
+            logic->setToolAndNode(holder, studio->getContentLayer());
+            logic->setData(&bean);
+            logic->touchDown(Vec2(320, 460));
+            logic->touchMove(Vec2(320, 460), Vec2(330, 460));
+            testenv::tick(0.2);
+            logic->touchEnd(Vec2(330, 460));
+            logic->clearResults();
+            audio()->clear();
+            logic->touchClick(Vec2(330, 460));
+            EXPECT_EQ(audio()->effectCount("sound/tool/tap.mp3"), 1u);
+            logic->stopUse();
+            logic->release();
+        }
+    }
 }
