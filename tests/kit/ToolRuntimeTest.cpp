@@ -342,6 +342,15 @@ TEST_F(ToolRuntimeTest, KitEffectsPoseTheToolsSprites)
     testenv::tick(0.25);
     EXPECT_TRUE(a->getNormalSprite()->isVisible());
     EXPECT_EQ(a->getUseSprite()->getPosition(), a->getOriginUse());
+
+    // A delayed step outlives the pooled effect: the hop home releases the lock it set.
+    std::vector<std::string> hop = {"ClickShadow_2"};
+    manager->executeEffect(a, 0, hop, false);
+    EXPECT_TRUE(a->isActionLock());
+    testenv::tick(0.3);
+    EXPECT_TRUE(a->isActionLock());
+    testenv::tick(0.3);
+    EXPECT_FALSE(a->isActionLock());
 }
 
 } // namespace
