@@ -575,7 +575,12 @@ void MakeUpScene::changeClothes(const std::string& type, int index)
             Bone* bones[] = {top, back};
             for (int n = 1; n <= 2; ++n) {
                 std::string piece = formatString("content/makeup/%s/%lu_%d.png", type.c_str(), static_cast<unsigned long>(index), n);
-                if (!bones[n - 1] || !exists(piece) || !one) continue;
+                if (!bones[n - 1] || !one) continue;
+                if (!exists(piece)) {
+                    // No such piece: nothing of an earlier item may stay on its bone.
+                    bones[n - 1]->changeDisplayWithIndex(-1, true);
+                    continue;
+                }
                 putPiece(bones[n - 1], piece);
                 one->changeDisplayWithIndex(-1, true);
             }
