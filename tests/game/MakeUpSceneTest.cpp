@@ -234,7 +234,8 @@ TEST_F(MakeUpSceneTest, TheFacePictureIs512SquareWithEachSavedBoneShifted)
     studio->getToolPage()->setPage(9);
     studio->pageChange(9); // the finish page shows a smaller face: the picture is the same
     testenv::tick(0.5);
-    Sprite* picture = studio->saveMakeUpSprite(6.5f, 76);
+    studio->gotoDressScene();
+    Sprite* picture = GameData::getInstance()->getMakeUpSprite();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getContentSize(), Size(512, 512));
 
@@ -253,6 +254,7 @@ TEST_F(MakeUpSceneTest, TheFacePictureIs512SquareWithEachSavedBoneShifted)
     Vec2 inArmature = Vec2(static_cast<float>(best), static_cast<float>(row)) - Vec2(262.5f, 76);
     EXPECT_NEAR(inArmature.x, -70, 30); // where the stroke went, left of the face's middle
     // Back on the first page the face is at its own scale again: the same spot of it shows the brow on the screen.
+    gametest::tapNode(gametest::findInScene("btn_close")); // the chooser the finish opened
     studio->pageChange(1);
     testenv::tick(0.5);
     Color4B shown = pixel(face()->convertToWorldSpace(inArmature));
