@@ -157,7 +157,9 @@ TEST_F(ToolBarTest, ASwipeOfATenthOfTheWidthTurnsThePage)
         Vec2 at(560, 60);
         testenv::touchBegin(at);
         for (int i = 1; i <= 4; ++i) testenv::touchMove(at + Vec2(c.dx * i / 4, 0));
-        if (c.dx > 0 && c.from == 1) EXPECT_EQ(bar->getPages()[0]->getPositionX(), 0.f); // held at the edge
+        if (c.dx > 0 && c.from == 1) {
+            EXPECT_EQ(bar->getPages()[0]->getPositionX(), 0.f); // held at the edge
+        }
         testenv::touchEnd(at + Vec2(c.dx, 0));
         EXPECT_EQ(joined(), c.called);
         EXPECT_EQ(bar->getCurPageIndex(), c.to);

@@ -73,6 +73,41 @@ TEST_F(ToolRuntimeTest, APressIsATapAHoldOrAUseByTravel)
     }
 }
 
+TEST_F(ToolRuntimeTest, AToolThatMayNotBeUsedIsLetGoAtOnce)
+{
+    Tool* a = addTool("A", kA);
+    recordCallbacks();
+    ToolManager* manager = ToolManager::getInstance();
+    manager->setTouchToolCallback([](Tool* t) {
+        calls().push_back("asked " + t->getToolTag());
+        return false;
+    });
+    struct Case {
+        const char* name;
+        bool inBar;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"on the stage", false, "asked A, cb:notuse A, after A"},
+        {"pressed in the tool bar", true, "asked A, after A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->clear(false); // forgets the tool left current, keeps the tools
+        manager->registerManager(_content, 50);
+        calls().clear();
+        manager->setToolInScroll(c.inBar);
+        testenv::touchBegin(kA);
+        testenv::touchMove(kA + Vec2(30, 0));
+        testenv::tick(0.4);
+        testenv::touchEnd(kA + Vec2(30, 0));
+        EXPECT_EQ(joined(), c.expected);
+        // Let go: it stays the current tool until the next press gives it up.
+        EXPECT_EQ(manager->getCurrentTool(), a);
+        manager->setToolInScroll(false);
+    }
+}
+
 TEST_F(ToolRuntimeTest, TheUseSpriteFollowsTheFingerAndTheLogicGetsTheBrushTip)
 {
     Tool* a = addTool("A", kA);
