@@ -88,8 +88,15 @@ bool MakeUpScene::init()
 
     _table = Sprite::create("content/table.png");
     if (_table) {
+        // The picture is also the wardrobe rooms' grid cell: here it is stretched into a table
+        // across the screen, as high as the tool bar stands above the bottom edge plus its tools.
+        Size picture = _table->getContentSize();
+        if (picture.width > 0 && picture.height > 0) {
+            _table->setScaleX((Director::getInstance()->getVisibleSize().width + 20) / picture.width);
+            _table->setScaleY(kTableHeight / picture.height);
+        }
         _table->setAnchorPoint(Vec2(0.5f, 0));
-        CMVisibleRect::setPosition(_table, 320, -_table->getContentSize().height, kBorderNone, kBorderBottom);
+        CMVisibleRect::setPosition(_table, 320, -tableHeight(), kBorderNone, kBorderBottom);
         addToUILayer(_table, 0, 0);
     }
 
@@ -116,6 +123,8 @@ MakeUpScene::~MakeUpScene()
     Director::getInstance()->getTextureCache()->removeUnusedTextures();
 }
 
+float MakeUpScene::tableHeight() const { return _table ? _table->getBoundingBox().size.height : 0; }
+
 void MakeUpScene::onEnter()
 {
     MakeUpLayer::onEnter();
@@ -135,7 +144,7 @@ void MakeUpScene::onEnterTransitionDidFinish()
         _toolPage->scrollToPage(1, 1.0f, [bar](int) { bar->setTouchLock(false); });
     }
     if (_buttonLayer) _buttonLayer->playEnterAction();
-    if (_table) _table->runAction(EaseSineIn::create(MoveBy::create(0.3f, Vec2(0, _table->getContentSize().height))));
+    if (_table) _table->runAction(EaseSineIn::create(MoveBy::create(0.3f, Vec2(0, tableHeight()))));
 }
 
 // The face

@@ -93,11 +93,14 @@ public:
     static constexpr int kBadGridTag = 10101;
     static constexpr float kFaceScale = 1.1f;
     static constexpr float kFaceScaleSmall = 0.8f;
+    static constexpr float kTableHeight = 240.f;
 
     MakeUpScene() = default;
 
 private:
     void playPool(const std::vector<std::string>& pool, float delay);
+    // The table's height as drawn.
+    float tableHeight() const;
     bool isPanelTool(Tool* tool) const;
     // Item `index` of category `type` on the bone, or its single picture for piece 1.
     void putPiece(eng::Bone* bone, const std::string& file);
