@@ -122,6 +122,10 @@ TEST_F(MakeUpSceneTest, TheStudioStandsAsBuiltWithEveryToolNamedByItsPlace)
     EXPECT_EQ(studio->getToolPage()->getPageCount(), 10);
     EXPECT_EQ(studio->getToolPage()->getCurPageIndex(), 1);
     EXPECT_FLOAT_EQ(studio->getTable()->getPosition().y, 0.f);
+    // The face picture's bones, as the wardrobe rooms expect them: the blusher twice, no second eye shadow.
+    EXPECT_EQ(studio->getSaveBoneNames(), (std::vector<std::string>{"brow_1", "eye_shadow_1", "blusher_1", "rouge_1", "eyelash_1",
+                                                                   "eyeliner_1", "blusher_1", "lip_gross_1"}));
+    EXPECT_EQ(studio->getMakeUpSize(), Size(512, 512));
     for (const Pos& p : std::vector<Pos>{{1, 1}, {4, 9}, {7, 8}, {8, 8}, {10, 3}}) {
         ASSERT_NE(tool(p.page, p.index), nullptr);
         EXPECT_EQ(tool(p.page, p.index)->getName(), formatString("tool_%d_%d", p.page, p.index));
