@@ -4,6 +4,9 @@
 #include "nailpreset/core/NailController.h"
 #include "nailpreset/core/NailDecoSprite.h"
 
+#include <cstdlib>
+#include <vector>
+
 using namespace eng;
 
 namespace nailtest {
@@ -28,6 +31,28 @@ Color4B texturePixel(RenderTexture* rt, int x, int y)
     int row = img.getHeight() - 1 - y; // the image is upright
     const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
     return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+bool colorNear(const Color4B& a, const Color4B& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string squarePicture(const std::string& name, int side, const Color4B& color)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = color.r;
+        px[i + 1] = color.g;
+        px[i + 2] = color.b;
+        px[i + 3] = color.a;
+    }
+    Image img;
+    img.initWithRawData(px.data(), side, side);
+    const std::string path = testenv::scratchDir() + "/" + name;
+    img.saveToFile(path);
+    return path;
 }
 
 void drag(const Vec2& a, const Vec2& b, int id, int steps)
