@@ -6,6 +6,7 @@
 #include "engine/studio/Armature.h"
 #include "engine/ui/Button.h"
 #include "kit/bridges/DesktopPlatform.h"
+#include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMVisibleRect.h"
 #include "manage/GameData.h"
@@ -17,6 +18,7 @@
 #include "scene/LoadingScene.h"
 #include "scene/NailPresetScene.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +30,15 @@ namespace {
 NailController* nails() { return NailController::getInstance(); }
 
 Texture2D* textureOf(const std::string& file) { return Director::getInstance()->getTextureCache()->addImage(file); }
+
+// Whether a picture file's pixel (x, y from the lower left) is within 16 of a colour in each channel.
+bool pixelNear(const std::string& file, int x, int y, const Color3B& expected)
+{
+    Image image;
+    if (!image.initWithImageFile(file)) return false;
+    const uint8_t* p = image.getData() + (static_cast<size_t>(image.getHeight() - 1 - y) * image.getWidth() + x) * 4;
+    return std::abs(p[0] - expected.r) <= 16 && std::abs(p[1] - expected.g) <= 16 && std::abs(p[2] - expected.b) <= 16;
+}
 
 // Puts a headless view of the given frame on the director while it lives.
 class ScreenFrame {
@@ -492,6 +503,11 @@ TEST_F(NailStudioTest, TheCameraSavesTheHandAndBackgroundToPellix)
                 in.read(reinterpret_cast<char*>(magic), 2);
                 EXPECT_TRUE(magic[0] == 0xFF && magic[1] == 0xD8) << entry.path();
             }
+        if (c.storage && c.pictures == 1) {
+            const std::string saved = QrnInternalLibManager::getLastSavedFile();
+            EXPECT_TRUE(pixelNear(saved, 340, 288, Color3B(0xe8, 0xb4, 0x8e))) << "the hand's palm is in the picture";
+            EXPECT_TRUE(pixelNear(saved, 585, 687, Color3B(0xfd, 0xe4, 0xec))) << "the buttons are not";
+        }
         EXPECT_EQ(jpegs, c.pictures);
     }
     platform->setStorageRoot(root);
