@@ -4,6 +4,10 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
+#include "engine/studio/ArmatureDataManager.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/ui/Helper.h"
+#include "kit/util/FileUtility.h"
 #include "engine/ui/Button.h"
 #include "kit/bridges/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -102,11 +107,11 @@ public:
         return dynamic_cast<Sprite*>(_studio->getArmature()->getBone(formatString("f_nail_%d", bone))->getDisplayRenderNode());
     }
     bool hasRing(int k) const { return _studio->getArmature()->getChildByName(formatString("nail_tips_%d", k)) != nullptr; }
-    // Taps the nail's touch area and lets the editor's entry run.
+    // Taps the nail's touch area and lets the editor's entry run (the popup is up after 0.85 s).
     NailDesignLayer* openNail(int k)
     {
         gametest::tapNode(_studio->getUILayer()->getChildByName(formatString("f_nail_%d", k)));
-        testenv::tick(2.0);
+        testenv::tick(1.0);
         return editor();
     }
     void tapEditorButton(const char* name)
@@ -350,6 +355,7 @@ TEST_F(NailStudioTest, TheEditorsStripHoldsTheSixCategoriesAndOpensEach)
     ASSERT_NE(showStudio(), nullptr);
     NailDesignLayer* layer = openNail(3);
     ASSERT_NE(layer, nullptr);
+    testenv::tick(1.0); // the strip's glide back to page 1
     const auto& table = NailDesignLayer::categories();
     const auto& menus = layer->getMenus();
     ASSERT_EQ(menus.size(), 6u);
@@ -406,12 +412,14 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
         {"bottle_1", 2, true, false}, {"bottle_3", 1, true, false}, {"sticker", 3, false, false},
         {"gem", 1, false, true},      {"decorate", 2, false, true},
     };
+    ASSERT_NE(showStudio(), nullptr);
+    int nail = 0; // each case on a nail of its own
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
-        ASSERT_NE(showStudio(), nullptr);
-        NailDesignLayer* layer = openNail(3);
+        const auto type = static_cast<FingerLayer::FingerType>(nail++);
+        NailDesignLayer* layer = openNail(type + 1);
         ASSERT_NE(layer, nullptr);
-        FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger2);
+        FingerLayer* finger = nails()->getFingerLayerByType(type);
         for (ui::CheckBox* m : layer->getMenus())
             if (m->getName() == c.category) layer->menuClick(m, 0, 0);
         testenv::tick(0.6);
@@ -424,7 +432,7 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
         };
         const size_t nodes = decorations().size();
         Vec2 probe(100, 130); // the middle of the nail in the rendered picture
-        RenderTexture* bare = nails()->renderDesignNail(FingerLayer::kFinger2);
+        RenderTexture* bare = nails()->renderDesignNail(type);
 
         layer->itemClick(layer->getGridView(), c.item);
         if (c.drag) nailtest::drag(nailtest::nailPoint(finger, 0.1f, 0.5f), nailtest::nailPoint(finger, 0.9f, 0.5f));
@@ -435,10 +443,11 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
         }
         const int x = static_cast<int>(probe.x), y = static_cast<int>(probe.y);
         const Color4B before = nailtest::texturePixel(bare, x, y);
-        RenderTexture* after = nails()->renderDesignNail(FingerLayer::kFinger2);
+        RenderTexture* after = nails()->renderDesignNail(type);
         Color4B shown = nailtest::texturePixel(after, x, y);
         EXPECT_NE(std::make_tuple(shown.r, shown.g, shown.b), std::make_tuple(before.r, before.g, before.b))
             << "the pick shows on the rendered nail";
+        tapEditorButton("public_btn_done");
     }
 }
 
@@ -524,6 +533,56 @@ TEST_F(NailStudioTest, NextLeavesForThePhotoBoothAtOnce)
     EXPECT_EQ(dynamic_cast<TransitionScene*>(running), nullptr) << "no transition";
     EXPECT_NE(gametest::findInScene("PhotoScene"), nullptr);
     _studio = nullptr;
+}
+
+TEST_F(NailStudioTest, TheStudiosFilesAreInTheTreeAndLoadWithoutALogLine)
+{
+    LogCapture logs;
+    ArmatureDataManager::getInstance()->addArmatureFileInfo("animation/nail/nailpreset/nail.ExportJson");
+    Armature* hand = Armature::create("nail");
+    ASSERT_NE(hand, nullptr);
+    for (const char* bone : {"hand", "hand_1", "ring_1", "f_nail_1", "f_nail_2", "f_nail_3", "f_nail_4", "f_nail_5"}) {
+        ASSERT_NE(hand->getBone(bone), nullptr) << bone;
+        EXPECT_NE(dynamic_cast<Skin*>(hand->getBone(bone)->getDisplayRenderNode()), nullptr) << bone;
+    }
+    EXPECT_EQ(hand->getBone("hand_2"), nullptr) << "the colour walk stops after one piece";
+    ArmatureDataManager::getInstance()->removeArmatureFileInfo("animation/nail/nailpreset/nail.ExportJson");
+
+    Node* layout = LayoutReader::createNode("studio/nail.csb");
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(dynamic_cast<ui::Widget*>(ui::Helper::findNodeByName(layout, "dress_box1")), nullptr);
+    EXPECT_NE(LayoutReader::createWidgetFromJson("studio/empty.json"), nullptr);
+
+    // Every pick of a tab has what it loads; the editor has a finger for every hand colour.
+    const int colours = FileUtility::getImgFileCount("content/nailpreset/ch_color/icon");
+    const int backgrounds = FileUtility::getImgFileCount("content/nailpreset/ch_bg/icon");
+    const int shapes = FileUtility::getImgFileCount("content/nailpreset/ch_shape/icon");
+    EXPECT_GE(colours, 3);
+    EXPECT_GT(backgrounds, 0);
+    EXPECT_GT(shapes, 0);
+    FileUtils* files = FileUtils::getInstance();
+    for (int i = 1; i <= colours; ++i) {
+        EXPECT_TRUE(files->isFileExist(formatString("content/nailpreset/hand/%d_1.png", i))) << i;
+        EXPECT_TRUE(files->isFileExist(formatString("content/naildesign/fingers/finger_%d.png", i))) << i;
+    }
+    for (int i = 1; i <= backgrounds; ++i)
+        EXPECT_TRUE(files->isFileExist(formatString("content/nailpreset/ch_bg/%d.png", i))) << i;
+    for (int i = 1; i <= shapes; ++i)
+        EXPECT_TRUE(files->isFileExist(formatString("content/nailpreset/ch_shape/%d_1.png", i))) << i;
+
+    // Every whole file name the studio's sources write.
+    size_t names = 0;
+    const std::regex quoted(R"re("([^"%\\\s]+\.(png|csb|json|ExportJson|mp3))")re");
+    for (const char* source : {"Classes/scene/NailPresetScene.cpp", "Classes/nailpreset/NailDesignLayer.cpp",
+                               "Classes/nailpreset/NailStudioShared.cpp"}) {
+        std::ifstream in(testenv::sourceDir() + "/" + source);
+        ASSERT_TRUE(in) << source;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m, ++names)
+            EXPECT_TRUE(files->isFileExist((*m)[1].str())) << source << ": " << (*m)[1].str();
+    }
+    EXPECT_GT(names, 20u);
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().front();
 }
 
 } // namespace
