@@ -198,6 +198,14 @@ TEST_F(NailStudioTest, DoneRepaintsOneNailApplyAllRepaintsAllFiveAndDropsEveryRi
         std::vector<Texture2D*> before;
         for (int k = 1; k <= 5; ++k) before.push_back(skin(k)->getTexture());
         ASSERT_NE(openNail(2), nullptr); // finger type 1
+        Node* button = editor()->getUILayer()->getChildByName(c.button);
+        ASSERT_NE(button, nullptr);
+        const Vec2 at = button->convertToWorldSpace(Vec2(button->getContentSize().width / 2, 10));
+        testenv::touchBegin(at);
+        testenv::touchMove(at - Vec2(200, 0));
+        testenv::touchEnd(at - Vec2(200, 0));
+        testenv::frame();
+        ASSERT_NE(editor(), nullptr) << "a press lifted off the button does not close";
         tapEditorButton(c.button);
         EXPECT_EQ(editor(), nullptr);
         for (int k = 1; k <= 5; ++k) {
