@@ -441,6 +441,8 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
         const size_t nodes = decorations().size();
         Vec2 probe(100, 130); // the middle of the nail in the rendered picture
         RenderTexture* bare = nails()->renderDesignNail(type);
+        ASSERT_NE(bare, nullptr);
+        bare->retain(); // read after the frames below
 
         layer->itemClick(layer->getGridView(), c.item);
         if (c.drag) nailtest::drag(nailtest::nailPoint(finger, 0.1f, 0.5f), nailtest::nailPoint(finger, 0.9f, 0.5f));
@@ -451,6 +453,7 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
         }
         const int x = static_cast<int>(probe.x), y = static_cast<int>(probe.y);
         const Color4B before = nailtest::texturePixel(bare, x, y);
+        bare->release();
         RenderTexture* after = nails()->renderDesignNail(type);
         Color4B shown = nailtest::texturePixel(after, x, y);
         EXPECT_NE(std::make_tuple(shown.r, shown.g, shown.b), std::make_tuple(before.r, before.g, before.b))
