@@ -343,3 +343,29 @@ TEST_F(FingerLayerTest, ClosingTheLayerEndsItsHintsLandingsAndDeletions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FingerLayerTest, EverythingTheLayerLoadsIsInTheAssetTree)
+{
+    FingerLayer::_bFirstTips = true;
+    LogCapture logs;
+    FingerLayer* layer = paintable(); // finger, outline, shadow, remover, pad, particle, brush
+    layer->setStickerScribble("content/naildesign/bottle_3/2.png");
+    layer->setStickerSkin("content/naildesign/sticker/6.png");
+    layer->setFingerSkin("content/naildesign/fingers/finger_8.png");
+    layer->setFingerStencil("content/nailpreset/ch_shape/3_1.png");
+    layer->addGem("content/naildesign/gem/9.png"); // with the burst and the zoom hint
+    layer->addDecorate("content/naildesign/decorate/4.png");
+    testenv::tick(0.5);
+    layer->setRemover();
+    layer->backRemover();
+    for (const std::string& line : logs.lines()) {
+        const bool known = line.rfind("Color4B(", 0) == 0 || line.rfind("Color4F(", 0) == 0 ||
+                           line == "Warning: Dot use this function frequently" || line.rfind("set ++++++", 0) == 0 ||
+                           line.find(" : ") != std::string::npos; // the decoration sprite's trace
+        EXPECT_TRUE(known) << line;
+    }
+}
+
+} // namespace

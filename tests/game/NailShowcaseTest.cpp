@@ -29,14 +29,32 @@ TEST_F(NailTest, ADesignedNailRendersWithPolishStickerAndGems)
 
     RenderTexture* rt = nails->renderDesignNail(FingerLayer::kFinger2);
     ASSERT_NE(rt, nullptr);
+    rt->retain(); // kept past the next frame
     const Size nail = layer->getNailLayer()->getContentSize();
     EXPECT_EQ(rt->getPixelsWide(), static_cast<int>(nail.width));
     EXPECT_EQ(rt->getPixelsHigh(), static_cast<int>(nail.height));
 
+    // Read back: the sticker's heart in the middle, blue stripes near the foot, a clear top.
+    const Size clip = layer->getClipingNode()->getContentSize();
+    EXPECT_TRUE(colorNear(texturePixel(rt, int(clip.width / 2), int(clip.height / 2)), kHeartRed));
+    const Color4B foot = texturePixel(rt, int(clip.width / 2), 20);
+    EXPECT_GT(foot.b, foot.r + 40) << foot;
+    EXPECT_EQ(texturePixel(rt, 5, int(nail.height) - 5).a, 0);
+
+    // The test screen: the finger, and beside it the rendered nail as the hand would show it.
+    Sprite* shown = Sprite::createWithTexture(rt->getSprite()->getTexture());
+    shown->setFlippedY(true);
+    shown->setScale(0.5f);
+    shown->setPosition(560, 800);
+    scene->addChild(shown, 1);
+    testenv::frame();
     const std::string dir = testenv::binaryDir() + "/test-output";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(rt->saveToFile(dir + "/designed_nail.png"));
     Image frame;
     ASSERT_TRUE(testenv::readFrame(frame));
     EXPECT_TRUE(frame.saveToFile(dir + "/designed_finger.png"));
+    EXPECT_TRUE(colorNear(testenv::framePixel(frame, 560, 800 - int(nail.height / 4) + int(clip.height / 4)), kHeartRed))
+        << "the rendered nail shows the heart on screen";
+    rt->release();
 }
