@@ -358,6 +358,28 @@ TEST_F(NailStudioTest, ALayoutWithoutThePanelMarkerIsLoggedAndTheStudioGoesOn)
     EXPECT_NE(openNail(2), nullptr) << "the nails still open the editor";
 }
 
+TEST_F(NailStudioTest, AHandThatDoesNotLoadIsLoggedAndTheStudioGoesOnWithoutIt)
+{
+    // A broken hand file found before the real one.
+    const std::string root = testenv::scratchDir() + "/nailfix/";
+    fs::create_directories(root + "animation/nail/nailpreset");
+    { std::ofstream(root + "animation/nail/nailpreset/nail.ExportJson") << "{\"armatures\": 3}"; }
+    FileUtils::getInstance()->addSearchPath(root, true);
+    LogCapture logs;
+    ASSERT_NE(showStudio(), nullptr);
+    EXPECT_EQ(_studio->getArmature(), nullptr);
+    EXPECT_TRUE(logs.contains("no hand armature"));
+    // The tabs and their picks still work, and nothing reaches for the missing hand.
+    for (const char* name : {"ch_color", "ch_shape", "ch_bg"}) {
+        pickTab(name);
+        _studio->itemClick(_studio->getGridView(), 1);
+    }
+    _studio->nailDesignCallBack(FingerLayer::kFinger1, nails()->renderDesignNail(FingerLayer::kFinger1), true);
+    EXPECT_TRUE(logs.contains("没有初始化dress界面的模特")) << "the hand colour pick says the hand is missing";
+    testenv::runScene(Scene::create());
+    testenv::frame();
+}
+
 TEST_F(NailStudioTest, TheEditorsStripHoldsTheSixCategoriesAndOpensEach)
 {
     ASSERT_NE(showStudio(), nullptr);
