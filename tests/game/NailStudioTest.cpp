@@ -425,7 +425,9 @@ TEST_F(NailStudioTest, TheEditorsStripHoldsTheSixCategoriesAndOpensEach)
         testenv::tick(0.6);
         EXPECT_FALSE(box->isSelected());
         EXPECT_EQ(finger->getPaintEnable(), c.paints);
-        if (c.brush) EXPECT_EQ(finger->getBrushPath(), c.brush);
+        if (c.brush) {
+            EXPECT_EQ(finger->getBrushPath(), c.brush);
+        }
         EXPECT_EQ(layer->getAdapter()->getType(), c.itemsKey);
         EXPECT_TRUE(layer->getItemPopup()->isVisible());
     }
