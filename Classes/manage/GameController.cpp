@@ -5,7 +5,9 @@
 #include "scene/DressUpSceneDiva.h"
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
+#include "scene/MakeUpScene.h"
 #include "scene/MapScene.h"
+#include "scene/NailPresetScene.h"
 #include "scene/PhotoScene.h"
 #include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
@@ -52,7 +54,7 @@ void GameController::enterMapScene()
 
 void GameController::enterMakeUpScene()
 {
-    enter("sound/bg/make.mp3", [] { return placeholder("MakeUpScene"); });
+    enter("sound/bg/make.mp3", [] { return MakeUpScene::scene(); });
 }
 
 void GameController::enterDressupScene()
@@ -67,7 +69,7 @@ void GameController::enterDressupDivaScene()
 
 void GameController::enterNailPresetScene()
 {
-    enter("sound/bg/necklace.mp3", [] { return placeholder("NailPresetScene"); });
+    enter("sound/bg/necklace.mp3", [] { return NailPresetScene::scene(); });
 }
 
 void GameController::enterPhotoScene()
