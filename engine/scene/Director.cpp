@@ -6,6 +6,7 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -53,6 +54,8 @@ void Director::purgeAll()
     _eventDispatcher->removeAllEventListeners();
     _textureCache->removeAllTextures();
     AutoreleasePool::instance().clear();
+    // Render textures just released keep their buffers for the next capture; free them while GL is there.
+    RenderTarget::purgeSpares();
     scheduleActionManager();
     _totalFrames = 0;
 }
@@ -60,6 +63,7 @@ void Director::purgeAll()
 Director::~Director()
 {
     reset();
+    RenderTarget::purgeSpares();
     safeRelease(_glView);
     s_director = nullptr;
 }
