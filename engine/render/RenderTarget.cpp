@@ -17,6 +17,8 @@ struct Spare {
     Texture2D* texture; // null when something still showed the old one
 };
 
+bool s_keeping = true;
+
 std::vector<Spare>& spares()
 {
     static std::vector<Spare> list;
@@ -114,7 +116,7 @@ RenderTarget::~RenderTarget()
 void RenderTarget::destroy(RenderTarget* target)
 {
     if (!target) return;
-    if (target->_saved.empty() && target->_fbo) {
+    if (s_keeping && target->_saved.empty() && target->_fbo) {
         auto& list = spares();
         if (static_cast<int>(list.size()) >= kSpares) {
             freeSpare(list.front());
@@ -138,6 +140,12 @@ void RenderTarget::purgeSpares()
 }
 
 int RenderTarget::spareCount() { return static_cast<int>(spares().size()); }
+
+void RenderTarget::setKeepingSpares(bool on)
+{
+    s_keeping = on;
+    if (!on) purgeSpares();
+}
 
 void RenderTarget::begin()
 {

@@ -27,9 +27,13 @@ public:
     static RenderTarget* create(int width, int height, bool depthStencil);
     // Gives the target up (its buffers may serve the next one of the size).
     static void destroy(RenderTarget* target);
-    // Frees every kept buffer.
+    // Frees every kept buffer. Whoever ends the GL context calls it first (the
+    // director does when it resets, purges or goes).
     static void purgeSpares();
     static int spareCount();
+    // Off: targets free their buffers when they go (at the end of a program,
+    // when what still holds render textures lets go after GL cleaning is done).
+    static void setKeepingSpares(bool on);
 
     Texture2D* getTexture() const { return _texture; }
     int getWidth() const { return _width; }

@@ -63,7 +63,6 @@ void Director::purgeAll()
 Director::~Director()
 {
     reset();
-    RenderTarget::purgeSpares();
     safeRelease(_glView);
     s_director = nullptr;
 }
@@ -312,6 +311,7 @@ void Director::reset()
     }
     _stack.clear();
     AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
     _eventDispatcher->setEnabled(true);
     _animating = true;
     _ended = false;

@@ -1,5 +1,7 @@
 #include "tests/support/TestEnv.h"
 
+#include "engine/render/RenderTarget.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -109,8 +111,18 @@ std::string scratchDir()
     return dir;
 }
 
+namespace {
+// Render textures a fixture lets go after its test (in its destructor) keep
+// their buffers for the next capture; free them before the program ends.
+struct FreeKeptTargets : ::testing::Environment {
+    void TearDown() override { eng::RenderTarget::setKeepingSpares(false); }
+};
+const auto* const kFreeKeptTargets = ::testing::AddGlobalTestEnvironment(new FreeKeptTargets);
+} // namespace
+
 void EngineTest::SetUp()
 {
+    eng::RenderTarget::purgeSpares();
     eng::WallClock::set(&clock());
     ensureView();
     eng::FileUtils::getInstance()->setWritablePath(scratchDir() + "/writable");
