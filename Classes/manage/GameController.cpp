@@ -9,7 +9,6 @@
 #include "scene/MapScene.h"
 #include "scene/NailPresetScene.h"
 #include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
 
 #include <functional>
@@ -27,12 +26,6 @@ void enter(const char* music, std::function<Scene*()> build)
         return scene ? TransitionFade::create(0.5f, scene, Color3B::WHITE) : nullptr;
     });
     SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
-}
-
-// An activity not built yet: a screen that names it, with a way back to the map.
-Scene* placeholder(const char* activity)
-{
-    return PlaceholderScene::scene(activity, "Map", [] { GameController::getInstance()->enterMapScene(); });
 }
 
 } // namespace

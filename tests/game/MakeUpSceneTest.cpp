@@ -143,8 +143,9 @@ TEST_F(MakeUpSceneTest, EveryLogicOfTheToolsTableIsMadeAndFindsItsBone)
 {
     for (Tool* t : studio->getToolPage()->getTools()) {
         const ToolBean& bean = t->getToolBean();
-        if (!bean.boneName.empty() && bean.boneName.front() != '{' && bean.boneName != "pimple")
+        if (!bean.boneName.empty() && bean.boneName.front() != '{' && bean.boneName != "pimple") {
             EXPECT_NE(face()->getBone(bean.boneName), nullptr) << t->getName();
+        }
     }
     std::vector<std::string> used;
     for (Tool* t : studio->getToolPage()->getTools())
