@@ -414,7 +414,7 @@ bool Renderer::isOffTarget(const Quad& q) const
     return maxX < -1.f || minX > 1.f || maxY < -1.f || minY > 1.f;
 }
 
-bool Renderer::coversTargetOpaque(const Command& c, Color4F& color) const
+bool Renderer::coversTargetOpaque(const Command& c, const Mat4& m, Color4F& color) const
 {
     if (c.kind != Command::QUAD || c.texture != 0 || c.program != _colored || c.uniforms != 0) return false;
     if (c.blend != BlendFunc::ALPHA_NON_PREMULTIPLIED && c.blend != BlendFunc::ALPHA_PREMULTIPLIED &&
@@ -426,7 +426,6 @@ bool Renderer::coversTargetOpaque(const Command& c, Color4F& color) const
     if (q.bl.a != 255) return false;
     // An upright rectangle reaching past every edge of the target.
     if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y) return false;
-    const Mat4& m = _projections.back();
     if (m[1] != 0.f || m[4] != 0.f) return false;
     float x0 = m[0] * q.bl.x + m[12], x1 = m[0] * q.br.x + m[12];
     float y0 = m[5] * q.bl.y + m[13], y1 = m[5] * q.tl.y + m[13];
@@ -443,26 +442,42 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
         return;
     }
     Color4F color = clearColor;
-    const std::vector<Command>& root = _queues[0];
+    std::vector<Command>& root = _queues[0];
     if (foldFirstQuad && !root.empty()) {
         // The first command once sorted: the lowest z, queued first among equals.
         size_t first = 0;
         for (size_t i = 1; i < root.size(); ++i)
             if (root[i].z < root[first].z) first = i;
-        if (coversTargetOpaque(root[first], color)) {
-            _foldedQuad = root[first].index;
+        if (coversTargetOpaque(root[first], _projections.back(), color)) {
+            root[first].folded = true;
             ++_foldedQuads;
         }
     }
     clear(color, false);
     render();
-    _foldedQuad = UINT32_MAX;
+}
+
+bool Renderer::foldIntoGroupClear(const Rect& target, Color4F& clearColor)
+{
+    if (_queueStack.size() <= 1) return false;
+    std::vector<Command>& group = _queues[static_cast<size_t>(_queueStack.back())];
+    if (group.size() < 2 || group[0].kind != Command::CUSTOM) return false;
+    size_t first = 1;
+    for (size_t i = 2; i < group.size(); ++i)
+        if (group[i].z < group[first].z) first = i;
+    // Nothing but the binding command may come before the quad.
+    if (group[first].z < group[0].z) return false;
+    Mat4 m = ortho(target.getMinX(), target.getMaxX(), target.getMinY(), target.getMaxY());
+    if (!coversTargetOpaque(group[first], m, clearColor)) return false;
+    group[first].folded = true;
+    ++_foldedQuads;
+    return true;
 }
 
 void Renderer::batchQuad(const Command& c)
 {
     if (!_pointBatch.empty()) drawPoints();
-    if (c.index == _foldedQuad) return;
+    if (c.folded) return;
     if (isOffTarget(_quads[c.index])) {
         ++_culledQuads;
         return;

@@ -99,6 +99,12 @@ public:
     // quad becomes the clear colour instead of being drawn: same pixels, one
     // full-screen fill less.
     void renderFrame(const Color4F& clearColor, bool foldFirstQuad);
+    // The same for the group opened last, whose first command is the custom
+    // command that binds and clears its target (a render texture): when the
+    // group's first draw is an opaque plain quad covering `target` (in the
+    // group's own units), `clearColor` becomes its colour and the quad is not
+    // drawn. True when it folded.
+    bool foldIntoGroupClear(const Rect& target, Color4F& clearColor);
 
     // Queues a clip to `local` seen through `model` (scissor while the transform
     // keeps it axis-aligned, stencil otherwise), and the end of the clip opened
@@ -127,6 +133,7 @@ public:
 private:
     struct Command {
         enum Kind : uint8_t { QUAD, CUSTOM, GROUP, POINT } kind;
+        bool folded = false; // drawn by the clear
         float z;
         uint32_t index; // into _quads, _customs or _queues
         unsigned texture;
@@ -159,7 +166,7 @@ private:
     void drawPoints();
     static Quad quadOf(const Point& p);
     bool isOffTarget(const Quad& q) const;
-    bool coversTargetOpaque(const Command& c, Color4F& color) const;
+    bool coversTargetOpaque(const Command& c, const Mat4& projection, Color4F& color) const;
     void drawBatch();
     void applyBlend(const BlendFunc& b);
     uint32_t uniformSetFor(GLProgram* program);
@@ -202,7 +209,6 @@ private:
     int _executing = 0;
     std::unique_ptr<ClipStack> _clips;
     unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0;
-    uint32_t _foldedQuad = UINT32_MAX; // the quad of this frame drawn by the clear
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;
 };

@@ -91,12 +91,15 @@ void RenderTexture::open(bool clearColor, const Color4F& color, bool clearDepthS
     RenderTarget* target = _target;
     int w = _width, h = _height;
     bool ds = clearDepthStencil;
-    renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, target, w, h, clearColor, color, ds, depth,
+    // end() may still change the colour: a first opaque layer over the whole texture becomes the clear.
+    auto clearWith = clearColor ? std::make_shared<Color4F>(color) : nullptr;
+    _clearWith = clearWith;
+    renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, target, w, h, clearWith, ds, depth,
                                                                 stencil] {
         target->begin();
         // Clips on screen do not reach into the texture; clips inside it use its own stencil.
         renderer->clips().pushTarget();
-        target->clear(clearColor ? &color : nullptr, ds, depth, stencil);
+        target->clear(clearWith.get(), ds, depth, stencil);
         renderer->pushProjection(Renderer::ortho(0, static_cast<float>(w), 0, static_cast<float>(h)));
     });
 }
@@ -108,6 +111,9 @@ void RenderTexture::end()
         return;
     }
     Renderer* renderer = Director::getInstance()->getRenderer();
+    if (_clearWith)
+        renderer->foldIntoGroupClear(Rect(0, 0, static_cast<float>(_width), static_cast<float>(_height)), *_clearWith);
+    _clearWith.reset();
     RenderTarget* target = _target;
     renderer->addCustom(std::numeric_limits<float>::max(), [renderer, target] {
         renderer->popProjection();

@@ -78,6 +78,7 @@ private:
 
     int _width = 0, _height = 0;
     RenderTarget* _target = nullptr;
+    std::shared_ptr<Color4F> _clearWith; // between begin and end: the clear still to be done
     Texture2D* _texture = nullptr;
     Sprite* _sprite = nullptr;
     bool _drawing = false;

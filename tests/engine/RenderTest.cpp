@@ -156,6 +156,21 @@ TEST_F(RenderTest, AFirstOpaqueFullScreenLayerBecomesTheClearWithTheSamePixels)
     pixels::Picture drawn = pixels::frame();
     EXPECT_TRUE(folded.data == drawn.data) << "folding the layer into the clear changed pixels";
 
+    // The same in a capture: the texture's clear takes the layer's colour.
+    std::vector<pixels::Picture> captures;
+    for (bool whole : {true, false}) {
+        RenderTexture* rt = RenderTexture::create(640, 960);
+        ASSERT_NE(rt, nullptr);
+        Scene* scene = build(whole);
+        r->resetStats();
+        rt->beginWithClear(0, 0, 0, 0);
+        for (Node* layer : scene->getChildren()) rt->drawNode(layer);
+        rt->end();
+        EXPECT_EQ(r->getFoldedQuads(), whole ? 1u : 0u);
+        captures.push_back(pixels::readBack(rt));
+    }
+    EXPECT_TRUE(captures[0].data == captures[1].data) << "folding the layer into a capture's clear changed pixels";
+
     // Not folded: a translucent layer, or one that does not reach every edge.
     struct Case {
         const char* name;
