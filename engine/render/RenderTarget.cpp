@@ -14,7 +14,6 @@ struct Spare {
     int width, height;
     bool depthStencil;
     unsigned fbo, depthBuffer;
-    Texture2D* texture; // null when something still showed the old one
 };
 
 bool s_keeping = true;
@@ -31,11 +30,7 @@ void freeBuffers(unsigned fbo, unsigned depthBuffer)
     if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
 }
 
-void freeSpare(const Spare& s)
-{
-    freeBuffers(s.fbo, s.depthBuffer);
-    if (s.texture) s.texture->release();
-}
+void freeSpare(const Spare& s) { freeBuffers(s.fbo, s.depthBuffer); }
 
 } // namespace
 
@@ -45,24 +40,16 @@ RenderTarget* RenderTarget::create(int width, int height, bool depthStencil)
         logError("RenderTexture: cannot make a %dx%d texture", width, height);
         return nullptr;
     }
+    auto* tex = new Texture2D();
+    if (!tex->initWithData(nullptr, width, height, true)) {
+        logError("RenderTexture: cannot make a %dx%d texture", width, height);
+        tex->release();
+        return nullptr;
+    }
     auto& list = spares();
     auto it = std::find_if(list.begin(), list.end(), [&](const Spare& s) {
         return s.width == width && s.height == height && s.depthStencil == depthStencil;
     });
-    Texture2D* tex = it != list.end() ? it->texture : nullptr;
-    if (tex) {
-        // Given back by a target whose picture nobody kept: as good as new once cleared.
-        tex->setPremultipliedAlpha(true);
-        tex->setAntiAliasTexParameters();
-        tex->setPath("");
-    } else {
-        tex = new Texture2D();
-        if (!tex->initWithData(nullptr, width, height, true)) {
-            logError("RenderTexture: cannot make a %dx%d texture", width, height);
-            tex->release();
-            return nullptr;
-        }
-    }
     auto* t = new RenderTarget();
     t->_width = width;
     t->_height = height;
@@ -122,11 +109,8 @@ void RenderTarget::destroy(RenderTarget* target)
             freeSpare(list.front());
             list.erase(list.begin());
         }
-        Texture2D* tex = target->_texture;
-        bool reusable = tex && tex->getReferenceCount() == 1 && !tex->hasMipmaps();
         list.push_back({target->_width, target->_height, target->_depthStencil != 0, target->_fbo,
-                        target->_depthStencil, reusable ? tex : nullptr});
-        if (reusable) target->_texture = nullptr;
+                        target->_depthStencil});
         target->_fbo = 0;
         target->_depthStencil = 0;
     }

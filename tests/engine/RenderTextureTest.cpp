@@ -216,12 +216,10 @@ TEST_F(RenderTextureTest, ANewTextureOfASizeUsedBeforeStartsTransparentAndLeaves
         EXPECT_EQ(pixels::at(readBack(second), 5, 5), green);
         kept->release();
 
-        // The green picture nobody kept serves the next texture of its size, cleared.
-        Texture2D* green32 = second->getTexture();
+        // The buffers the green picture was drawn through serve the next texture, which starts clear.
         AutoreleasePool::instance().clear();
         RenderTexture* third = RenderTexture::create(32, 32, depthStencil);
         ASSERT_NE(third, nullptr);
-        EXPECT_EQ(third->getTexture(), green32);
         EXPECT_EQ(pixels::at(readBack(third), 5, 5), kClear);
     }
 }
