@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include "app/FrameReport.h"
 #include "app/PlayScript.h"
 #include "engine/Engine.h"
 
@@ -21,6 +22,11 @@
 namespace fs = std::filesystem;
 
 namespace host {
+
+namespace {
+// Set while the program's static objects are made, before main(): the start for the time to the first frame.
+const FrameReport::Clock::time_point kProgramStart = FrameReport::Clock::now();
+} // namespace
 
 std::string usage()
 {
@@ -102,7 +108,11 @@ std::string defaultWritableDir()
 class Driver : public FrameDriver {
 public:
     // pace: game seconds per real second in a window; 0 runs as fast as it can.
-    Driver(eng::TestClock* clock, float pace) : _clock(clock), _pace(pace) {}
+    Driver(eng::TestClock* clock, float pace, FrameReport* report) : _clock(clock), _pace(pace), _report(report) {}
+    void stepStarted(int line, const std::string& text) override
+    {
+        if (_report) _report->stepStarted(line, text);
+    }
     bool frame(float dt) override
     {
         eng::Director* d = eng::Director::getInstance();
@@ -110,7 +120,11 @@ public:
             if (!v->pollEvents()) return false;
         }
         if (_clock) _clock->advance(dt);
+        auto start = FrameReport::Clock::now();
         d->mainLoop(dt);
+        if (_report)
+            _report->frameDone(std::chrono::duration<double>(FrameReport::Clock::now() - start).count(), dt,
+                               runningSceneName(), d->getTextureCache()->getTotalBytes());
         // In a window the play keeps the pace of a real screen, so a person (or a test) can follow it.
         if (_pace > 0) {
             _next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -125,6 +139,7 @@ public:
 private:
     eng::TestClock* _clock;
     float _pace;
+    FrameReport* _report;
     std::chrono::steady_clock::time_point _next = std::chrono::steady_clock::now();
 };
 
@@ -209,11 +224,15 @@ int run(const Options& options)
 
     int code = 0;
     if (!play.empty()) {
-        Driver driver(&testClock, headless ? 0.f : options.pace);
+        FrameReport report(kProgramStart);
+        Driver driver(&testClock, headless ? 0.f : options.pace, headless ? &report : nullptr);
         PlayRunner runner(driver, resolved.outDir, resolved.storageDir);
         code = runner.runFile(play) ? 0 : 1;
-        if (headless && code == 0) std::printf("play finished; screenshots and pictures are in %s\n",
-                                               fs::absolute(options.outDir).string().c_str());
+        if (headless && code == 0) {
+            std::printf("%s", report.summary(processCpuSeconds()).c_str());
+            std::printf("play finished; screenshots and pictures are in %s\n",
+                        fs::absolute(options.outDir).string().c_str());
+        }
     } else {
         code = runWindowLoop();
     }

@@ -97,6 +97,18 @@ std::string className(const eng::Node* node)
     return pos == std::string::npos ? name : name.substr(pos + 2);
 }
 
+std::string runningSceneName()
+{
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return "none";
+    std::string own = className(scene);
+    if (own != "Scene") return own;
+    // Engine classes are in namespace eng; the game's screens are layers of its own classes.
+    for (eng::Node* child : scene->getChildren())
+        if (std::string(typeid(*child).name()).rfind("N3eng", 0) != 0) return className(child);
+    return own;
+}
+
 PlayRunner::PlayRunner(FrameDriver& driver, std::string outDir, std::string storageDir)
     : _driver(driver), _outDir(std::move(outDir)), _storageDir(std::move(storageDir))
 {
@@ -200,6 +212,7 @@ bool PlayRunner::runText(const std::string& text, const std::string& name)
     for (const PlayStep& step : steps) {
         std::printf("  %3d  %s\n", step.line, step.text.c_str());
         std::fflush(stdout);
+        _driver.stepStarted(step.line, step.text);
         if (!runStep(step, error)) {
             std::fprintf(stderr, "play %s: line %d failed: %s\n", name.c_str(), step.line, error.c_str());
             return false;

@@ -34,6 +34,8 @@ public:
     virtual ~FrameDriver() = default;
     // One frame of dt seconds; false once the game quit.
     virtual bool frame(float dt) = 0;
+    // The play moves on to the step at that line.
+    virtual void stepStarted(int /*line*/, const std::string& /*text*/) {}
 };
 
 struct PlayStep {
@@ -72,5 +74,7 @@ void designToWorld(float& x, float& y);
 eng::Node* findFrontNode(const std::string& name);
 // Class name of a node as written in the code (no namespace).
 std::string className(const eng::Node* node);
+// The running scene's name: its own class, or that of its first child of a game class.
+std::string runningSceneName();
 
 } // namespace host
