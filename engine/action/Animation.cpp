@@ -1,6 +1,7 @@
 #include "engine/action/Animation.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
@@ -39,7 +40,8 @@ void Animation::addSpriteFrame(SpriteFrame* frame, float delayUnits)
 
 bool Animation::addSpriteFrameWithFile(const std::string& file, float delayUnits)
 {
-    SpriteFrame* frame = SpriteFrame::create(file);
+    // Decoded when first shown: a long animation does not decode all its pictures before its first frame.
+    SpriteFrame* frame = FileUtils::getInstance()->isFileExist(file) ? SpriteFrame::createWhenUsed(file) : nullptr;
     if (!frame) {
         logError("cannot load frame '%s' : ERROR in Animation::addSpriteFrameWithFile", file.c_str());
         return false;

@@ -29,7 +29,8 @@ public:
     ~Animation() override;
 
     void addSpriteFrame(SpriteFrame* frame, float delayUnits = 1.f);
-    // Loads the image through the texture cache; a file that does not load is logged and skipped.
+    // The image is decoded through the texture cache when the frame is first shown;
+    // a file that does not exist is logged and skipped.
     bool addSpriteFrameWithFile(const std::string& file, float delayUnits = 1.f);
 
     size_t getFrameCount() const { return _frames.size(); }

@@ -27,6 +27,40 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return f;
 }
 
+SpriteFrame* SpriteFrame::createWhenUsed(const std::string& file)
+{
+    auto* f = new SpriteFrame();
+    f->_file = file;
+    f->autorelease();
+    return f;
+}
+
+void SpriteFrame::load() const
+{
+    if (_file.empty()) return;
+    std::string file;
+    file.swap(_file);
+    _texture = Director::getInstance()->getTextureCache()->addImage(file);
+    if (!_texture) {
+        logError("cannot load frame '%s' : ERROR in SpriteFrame::getTexture", file.c_str());
+        return;
+    }
+    _texture->retain();
+    _rect = Rect(Vec2::ZERO, _texture->getContentSize());
+}
+
+Texture2D* SpriteFrame::getTexture() const
+{
+    load();
+    return _texture;
+}
+
+const Rect& SpriteFrame::getRect() const
+{
+    load();
+    return _rect;
+}
+
 SpriteFrame::~SpriteFrame() { safeRelease(_texture); }
 
 Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
@@ -142,7 +176,8 @@ void Sprite::setTextureRect(const Rect& rect)
 
 void Sprite::setSpriteFrame(SpriteFrame* frame)
 {
-    if (!frame) return;
+    // A frame whose picture failed to load leaves the sprite as it was.
+    if (!frame || !frame->getTexture()) return;
     setTexture(frame->getTexture());
     setTextureRect(frame->getRect());
 }

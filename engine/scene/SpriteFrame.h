@@ -14,16 +14,24 @@ class SpriteFrame : public Ref {
 public:
     static SpriteFrame* create(const std::string& file);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
+    // The whole picture of `file`, decoded through the texture cache the first time the
+    // frame is asked for its texture or rectangle (a long animation then starts at once).
+    static SpriteFrame* createWhenUsed(const std::string& file);
     ~SpriteFrame() override;
 
-    Texture2D* getTexture() const { return _texture; }
-    const Rect& getRect() const { return _rect; }
-    Size getOriginalSize() const { return _rect.size; }
+    // Null if a frame made with createWhenUsed cannot load its file (logged once).
+    Texture2D* getTexture() const;
+    const Rect& getRect() const;
+    Size getOriginalSize() const { return getRect().size; }
+    // False for a frame whose file is still to be decoded.
+    bool isLoaded() const { return _file.empty(); }
 
 private:
     SpriteFrame() = default;
-    Texture2D* _texture = nullptr;
-    Rect _rect;
+    void load() const;
+    mutable Texture2D* _texture = nullptr;
+    mutable Rect _rect;
+    mutable std::string _file; // to be decoded on first use; empty once tried
 };
 
 } // namespace eng

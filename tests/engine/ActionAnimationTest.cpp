@@ -1,5 +1,6 @@
 #include "tests/support/TestEnv.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,38 @@ TEST_F(ActionAnimationTest, LaunchSequenceCallsItsEndOnceAfterAnimationAndHold)
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(shown(s), 0);
     animate->release();
+}
+
+TEST_F(ActionAnimationTest, FramesFromFilesAreDecodedWhenFirstShownAndABrokenOneKeepsThePicture)
+{
+    LogCapture logs;
+    std::string broken = testenv::scratchDir() + "/anim-broken.png";
+    {
+        std::ofstream(broken) << "not a picture";
+    }
+    Animation* anim = Animation::create();
+    anim->setDelayPerUnit(0.1f);
+    for (const std::string& f : {files[0], files[1], broken, files[2]}) EXPECT_TRUE(anim->addSpriteFrameWithFile(f));
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (const std::string& f : files) EXPECT_EQ(cache->getTextureForKey(f), nullptr) << f;
+
+    Sprite* s = addSprite();
+    s->runAction(Animate::create(anim));
+    // Each step: the frame shown, then which files the cache holds.
+    struct Step {
+        int shown;
+        bool cached[3];
+    };
+    const Step steps[] = {{0, {true, false, false}}, {1, {true, true, false}}, {1, {true, true, false}},
+                          {2, {true, true, true}}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 0) testenv::frame(0);
+        else testenv::tick(0.1);
+        EXPECT_EQ(shown(s), steps[i].shown);
+        for (size_t f = 0; f < 3; ++f) EXPECT_EQ(cache->getTextureForKey(files[f]) != nullptr, steps[i].cached[f]);
+    }
+    EXPECT_TRUE(logs.contains("anim-broken.png"));
 }
 
 TEST_F(ActionAnimationTest, BadFramesAndTargetsAreLoggedAndSkipped)
