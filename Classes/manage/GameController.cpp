@@ -1,6 +1,8 @@
 #include "manage/GameController.h"
 
 #include "manage/SceneController.h"
+#include "scene/DressUpScene.h"
+#include "scene/DressUpSceneDiva.h"
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
 #include "scene/MapScene.h"
@@ -55,12 +57,12 @@ void GameController::enterMakeUpScene()
 
 void GameController::enterDressupScene()
 {
-    enter("", [] { return placeholder("DressUpScene"); });
+    enter("", [] { return DressUpScene::scene(); });
 }
 
 void GameController::enterDressupDivaScene()
 {
-    enter(nullptr, [] { return placeholder("DressUpSceneDiva"); });
+    enter(nullptr, [] { return DressUpSceneDiva::scene(); });
 }
 
 void GameController::enterNailPresetScene()

@@ -1,6 +1,12 @@
 #include "kit/layers/DressLayer.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/studio/Armature.h"
+#include "engine/studio/Bone.h"
 #include "kit/util/FileUtility.h"
 
 bool DressLayer::initWithCSBFile(const std::string& path)
@@ -38,4 +44,56 @@ bool DressLayer::isIconLoaded(const std::string& key) { return _iconCache.has(ke
 std::string DressLayer::getIconName(const std::string& key, int index)
 {
     return eng::formatString("dress/%s/icon/%d.png", key.c_str(), index);
+}
+
+void DressLayer::changeMakeUps(const std::map<std::string, long>& items, float scale)
+{
+    if (!_model) return;
+    for (const auto& item : items) {
+        if (item.second <= 0) continue;
+        eng::Bone* bone = _model->getBone(baseKey(item.first) + "_1");
+        eng::Sprite* image = loadItemImage(
+            eng::formatString("%s/%s/%ld.png", getDressRootPath().c_str(), item.first.c_str(), item.second));
+        if (!bone || !image) continue;
+        if (putOnBone(bone, image)) bone->getDisplayRenderNode()->setScale(scale);
+    }
+}
+
+void DressLayer::changeClothes(const std::string& type, int index, bool flag)
+{
+    if (!_model) return;
+    std::string root = getDressRootPath();
+    std::string base = baseKey(type);
+    for (int j = 1;; ++j) {
+        eng::Bone* bone = _model->getBone(eng::formatString("%s_%d", base.c_str(), j));
+        if (!bone) break;
+        eng::Sprite* piece =
+            loadItemImage(eng::formatString("%s/%s/%d_%d.png", root.c_str(), type.c_str(), index, j));
+        if (!piece && j == 1) piece = loadItemImage(eng::formatString("%s/%s/%d.png", root.c_str(), type.c_str(), index));
+        if (piece) putOnBone(bone, piece);
+        else if (flag) bone->changeDisplayWithIndex(-1, true);
+    }
+    eng::Director::getInstance()->getTextureCache()->removeUnusedTextures();
+}
+
+eng::Sprite* DressLayer::loadItemImage(const std::string& path)
+{
+    if (!eng::FileUtils::getInstance()->isFileExist(path)) return nullptr;
+    return eng::Sprite::create(path);
+}
+
+bool DressLayer::putOnBone(eng::Bone* bone, eng::Sprite* image)
+{
+    if (!bone) return false;
+    bone->changeDisplayWithIndex(0, true);
+    auto* sprite = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode());
+    if (!sprite) return false;
+    if (image) sprite->setSpriteFrame(image->getSpriteFrame());
+    return true;
+}
+
+std::string DressLayer::baseKey(const std::string& key)
+{
+    if (key.find("_b") != std::string::npos && key.size() >= 2) return key.substr(0, key.size() - 2);
+    return key;
 }

@@ -7,10 +7,13 @@
 #include "kit/layers/IconCache.h"
 #include "kit/layers/StudioLayer.h"
 
+#include <map>
 #include <string>
 
 namespace eng {
 class Armature;
+class Bone;
+class Sprite;
 }
 class GridView;
 class IAPAdapter;
@@ -40,9 +43,30 @@ public:
     // The cached cells; empty when the key has none.
     virtual IconList getIconDataInMap(const std::string& key);
     virtual bool isIconLoaded(const std::string& key);
-    virtual void changeClothes(const std::string& type, int index, bool flag) {}
+    // Shows item `index` of each key (0: none) on the model's bone "<base key>_1",
+    // the picture drawn at `scale`; the base key drops a "_b" suffix.
+    virtual void changeMakeUps(const std::map<std::string, long>& items, float scale);
+    // Piece j of the item ("<root>/<type>/<index>_<j>.png", for j = 1 also
+    // "<index>.png") goes on bone "<type>_<j>", j from 1 to the first missing
+    // bone; with `flag`, a bone without a piece is hidden. Then the textures no
+    // longer in use are dropped.
+    virtual void changeClothes(const std::string& type, int index, bool flag);
     // "dress/<key>/icon/<index>.png".
     virtual std::string getIconName(const std::string& key, int index);
+
+    // The picture of an item file, or null without a log line when there is no
+    // such file (items are asked for in several forms; most do not exist).
+    static eng::Sprite* loadItemImage(const std::string& path);
+    // Shows `image` on the bone: display 0, forced; true when that display is a
+    // sprite, which then takes the image's frame.
+    static bool putOnBone(eng::Bone* bone, eng::Sprite* image);
+    // The key without a "_b" second-set suffix.
+    static std::string baseKey(const std::string& key);
+
+    eng::Armature* getModel() const { return _model; }
+    GridView* getGridView() const { return _gridView; }
+    IAPAdapter* getAdapter() const { return _adapter; }
+    const std::string& getCurrentType() const { return _currentType; }
 
     DressLayer() = default;
 

@@ -1,0 +1,116 @@
+#include "scene/DressUpSceneDiva.h"
+
+#include "engine/studio/Armature.h"
+#include "engine/studio/Bone.h"
+#include "engine/studio/Skin.h"
+#include "kit/util/CMAudioUtil.h"
+#include "manage/GameController.h"
+#include "manage/GameData.h"
+#include "util/UIButtonLayer.h"
+#include "util/UtilSet.h"
+
+using namespace eng;
+
+Scene* DressUpSceneDiva::scene()
+{
+    Scene* scene = Scene::create();
+    if (DressUpSceneDiva* layer = DressUpSceneDiva::create()) scene->addChild(layer);
+    return scene;
+}
+
+DressUpSceneDiva* DressUpSceneDiva::create()
+{
+    auto* layer = new (std::nothrow) DressUpSceneDiva();
+    if (layer && layer->init()) return static_cast<DressUpSceneDiva*>(layer->autorelease());
+    delete layer;
+    return nullptr;
+}
+
+void DressUpSceneDiva::initModel() { loadModel(); }
+
+void DressUpSceneDiva::replaceModel()
+{
+    Bone* dress1 = bone("dress_1");
+    Bone* dress2 = bone("dress_2");
+    if (dress1 && dress2) {
+        dress1->changeDisplayWithIndex(-1, true);
+        dress2->changeDisplayWithIndex(-1, true);
+    }
+    if (Bone* shoes = bone("shoes_1")) shoes->changeDisplayWithIndex(-1, false);
+    else if (_model) logError("DressUpSceneDiva: the model has no bone 'shoes_1'");
+    changeBoneSkin("shoes_1", "content/makeup/shoes_b/1.png");
+    putMakeUpOnModel();
+}
+
+void DressUpSceneDiva::changeBoneSkin(const std::string& boneName, const std::string& file)
+{
+    if (!_model) {
+        log("模特未初始化...");
+        return;
+    }
+    Bone* target = _model->getBone(boneName);
+    if (!target) return;
+    target->changeDisplayWithIndex(0, true);
+    Sprite* image = Sprite::create(file);
+    if (!image) return;
+    if (auto* skin = dynamic_cast<Skin*>(target->getDisplayRenderNode())) {
+        skin->setSpriteFrame(image->getSpriteFrame());
+    } else {
+        target->addDisplay(image, 0);
+        target->changeDisplayWithIndex(0, true);
+    }
+}
+
+void DressUpSceneDiva::initGridAndAdapter()
+{
+    initUi();
+    DressUpScene::initGridAndAdapter();
+}
+
+void DressUpSceneDiva::changeGridData(const std::string& name)
+{
+    DressUpScene::changeGridData(formatString("%s_b", name.c_str()));
+}
+
+std::vector<std::string> DressUpSceneDiva::praiseVoices(int group) const
+{
+    switch (group) {
+    case 2:
+        return {"sound/diva dress/you have great eye for fashion.mp3", "sound/makeup/this is my favorite.mp3",
+                "sound/model/dressup/awesome.mp3", "sound/dressup/i like the look.mp3",
+                "sound/diva dress/Adorable.mp3", "sound/darling dress/fantastic.mp3"};
+    case 3:
+        return {"sound/makeup/this is perfect for me.mp3", "sound/makeup/awesome.mp3", "sound/makeup/cool.mp3",
+                "sound/diva dress/I love this color palette.mp3", "sound/makeup/i like the look.mp3"};
+    default:
+        return DressUpScene::praiseVoices(group);
+    }
+}
+
+void DressUpSceneDiva::applyOutfitRules(const std::string& type)
+{
+    DressUpScene::applyOutfitRules(type);
+    Bone* bottoms2 = bone("bottoms_2");
+    if (!bottoms2) return;
+    bool topOrBottoms = type.find("top") != std::string::npos || type.find("bottoms") != std::string::npos;
+    if (topOrBottoms) {
+        if (GameData::getInstance()->getBottomsId() == 5 && type.find("top") != std::string::npos)
+            bottoms2->changeDisplayWithIndex(0, true);
+    } else if (type.find("dress") != std::string::npos) {
+        bottoms2->changeDisplayWithIndex(-1, true);
+    }
+}
+
+void DressUpSceneDiva::itemChosen(int index)
+{
+    if (_currentType == "bottoms") GameData::getInstance()->setBottomsId(index);
+}
+
+void DressUpSceneDiva::leaveRoom()
+{
+    saveModelRender();
+    GameController::getInstance()->enterNailPresetScene();
+    UtilSet::getInstance()->lockScreen();
+    CMAudioUtil::playEffect("sound/ui/button_next.mp3", false);
+    if (_buttonLayer) _buttonLayer->playUIAction("out", false);
+}
