@@ -234,6 +234,7 @@ int run(const Options& options)
         return 2;
     }
     files->setAssetRoot(assets);
+    files->setLogReads(options.logLevel == eng::LogLevel::Debug);
 
     static eng::TestClock testClock;
     bool testTime = headless || !play.empty();

@@ -88,8 +88,7 @@ bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) con
 {
     std::string full = fullPathForFilename(name);
     if (full.empty()) return false;
-    // Every file the game reads, for tools that break them one by one.
-    logDebug("FileUtils: read '%s'", full.c_str());
+    if (_logReads) logDebug("FileUtils: read '%s'", full.c_str());
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
