@@ -28,6 +28,8 @@ play=$work/trips.play
   done
 } > "$play"
 
+# Mesa keeps driver state for the life of the process; that is not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 start=$(date +%s)
 status=0
 /usr/bin/time -f "peak %M KiB" -o "$work/time.txt" \

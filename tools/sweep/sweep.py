@@ -169,6 +169,8 @@ def run_variant(game, assets, play, work, rel, variant, data, timeout):
     cmd = [game, "--headless", "--play", play, "--assets", tree, "--out", out, "--storage", out + "/storage", "--log", "debug"]
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    # Mesa keeps driver state for the life of the process; that is not ours.
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "scripts/lsan.supp"))
     # Runs go side by side: one software-rendering thread each shares the machine best.
     env.setdefault("LP_NUM_THREADS", "1")
     started = time.time()
