@@ -156,6 +156,15 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
             for (size_t k = 1; k < n; ++k)
                 if (!toFloat(step.words[k], f)) return bad("drag wants numbers");
             if (n == 6 && !toSeconds(step.words[5], f)) return bad("drag lasts from 0 to 3600 SECONDS");
+        } else if (verb == "press" || verb == "move" || verb == "release") {
+            // A finger number: a small whole number (a huge one would not convert to int).
+            bool okId = n >= 2 && toFloat(step.words[1], f) && f >= 0 && f < 100 && f == std::floor(f);
+            if (verb == "press" && (n != 4 || !okId)) return bad("press wants ID X Y");
+            if (verb == "move" && ((n != 4 && n != 5) || !okId)) return bad("move wants ID X Y [SECONDS]");
+            if (verb == "release" && (n != 2 || !okId)) return bad("release wants ID");
+            for (size_t k = 2; k < n; ++k)
+                if (!toFloat(step.words[k], f)) return bad(verb + " wants numbers");
+            if (verb == "move" && n == 5 && !toSeconds(step.words[4], f)) return bad("move lasts from 0 to 3600 SECONDS");
         } else if (verb == "back") {
             if (n != 1) return bad("back takes nothing");
         } else if (verb == "shot") {
@@ -250,6 +259,57 @@ bool PlayRunner::dragFrom(float x1, float y1, float x2, float y2, double seconds
     return advance(1.0 / kFps);
 }
 
+bool PlayRunner::fingerStep(const PlayStep& step, std::string& error)
+{
+    const std::string& verb = step.words[0];
+    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
+    int id = std::atoi(step.words[1].c_str());
+    auto down = _fingers.find(id);
+    if (verb == "press") {
+        if (down != _fingers.end()) {
+            error = "finger " + step.words[1] + " is already down";
+            return false;
+        }
+        float x = 0, y = 0;
+        toFloat(step.words[2], x);
+        toFloat(step.words[3], y);
+        designToWorld(x, y);
+        eng::Vec2 p(x, y);
+        _fingers[id] = p;
+        d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, id, p, p);
+    } else if (down == _fingers.end()) {
+        error = "finger " + step.words[1] + " is not down";
+        return false;
+    } else if (verb == "move") {
+        float x = 0, y = 0, secs = 0;
+        toFloat(step.words[2], x);
+        toFloat(step.words[3], y);
+        if (step.words.size() == 5) toFloat(step.words[4], secs);
+        designToWorld(x, y);
+        eng::Vec2 a = down->second, b(x, y);
+        long frames = std::max(1L, static_cast<long>(secs * kFps + 0.5));
+        for (long i = 1; i <= frames; ++i) {
+            if (!advance(1.0 / kFps)) {
+                error = "the game quit";
+                return false;
+            }
+            eng::Vec2 p = a + (b - a) * (static_cast<float>(i) / frames);
+            _fingers[id] = p;
+            d->dispatchTouch(eng::EventTouch::EventCode::MOVED, id, p, p);
+        }
+        return true;
+    } else {
+        eng::Vec2 p = down->second;
+        _fingers.erase(down);
+        d->dispatchTouch(eng::EventTouch::EventCode::ENDED, id, p, p);
+    }
+    if (!advance(1.0 / kFps)) {
+        error = "the game quit";
+        return false;
+    }
+    return true;
+}
+
 bool PlayRunner::runStep(const PlayStep& step, std::string& error)
 {
     const std::string& verb = step.words[0];
@@ -297,6 +357,7 @@ bool PlayRunner::runStep(const PlayStep& step, std::string& error)
         }
         return true;
     }
+    if (verb == "press" || verb == "move" || verb == "release") return fingerStep(step, error);
     if (verb == "back") {
         eng::EventKeyboard ev(eng::KeyCode::KEY_BACK, false);
         director->getEventDispatcher()->dispatchEvent(&ev);

@@ -4,6 +4,10 @@
 //   tap NAME                  press and release the front-most visible node of that name
 //   tap X Y                   press and release at a design point (640x960 space, origin lower left)
 //   drag X1 Y1 X2 Y2 [SECONDS]
+//   press ID X Y              finger ID (from 0) goes down at a design point and stays down
+//   move ID X Y [SECONDS]     a finger that is down moves there, over SECONDS (one frame without)
+//   release ID                the finger lifts where it is
+//                             (tap and drag use finger 0)
 //   back                      the back key
 //   shot NAME                 the frame as OUT/NAME.png
 //   expect scene CLASS        the running scene, or one of its direct children, is of that class
@@ -13,6 +17,9 @@
 //   expect quit SECONDS       the game ends itself within SECONDS (the last step of a play)
 #pragma once
 
+#include "engine/base/Types.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,10 +58,12 @@ private:
     bool advance(double seconds);
     bool pressAt(float x, float y);
     bool dragFrom(float x1, float y1, float x2, float y2, double seconds);
+    bool fingerStep(const PlayStep& step, std::string& error);
 
     FrameDriver& _driver;
     std::string _outDir;
     std::string _storageDir;
+    std::map<int, eng::Vec2> _fingers; // fingers down (press without release), world points
 };
 
 // Design point (640x960 space) to world point: the design area is centred in the visible area.

@@ -6,6 +6,7 @@
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
 #include "scene/MapScene.h"
+#include "scene/NailPresetScene.h"
 #include "scene/PhotoScene.h"
 #include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
@@ -67,7 +68,7 @@ void GameController::enterDressupDivaScene()
 
 void GameController::enterNailPresetScene()
 {
-    enter("sound/bg/necklace.mp3", [] { return placeholder("NailPresetScene"); });
+    enter("sound/bg/necklace.mp3", [] { return NailPresetScene::scene(); });
 }
 
 void GameController::enterPhotoScene()

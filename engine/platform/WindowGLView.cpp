@@ -1,5 +1,7 @@
 // An SDL2 window with a GL ES 2 context. The mouse is the finger, Escape and
 // Backspace are the back key, and losing focus sends the app to the background.
+// A press with Ctrl held brings a second finger, mirrored about the point where
+// the press began, so a Ctrl-drag pinches and twists.
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/Application.h"
@@ -95,16 +97,22 @@ public:
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     _mouseDown = true;
+                    _mirror = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    _mirrorDown = false;
+                    _pressPoint = Vec2(e.button.x * sx, e.button.y * sy);
                     touch(d, EventTouch::EventCode::BEGAN, e.button.x * sx, e.button.y * sy);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (_mouseDown) touch(d, EventTouch::EventCode::MOVED, e.motion.x * sx, e.motion.y * sy);
+                if (_mouseDown) moveFingers(d, Vec2(e.motion.x * sx, e.motion.y * sy));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && _mouseDown) {
                     _mouseDown = false;
-                    touch(d, EventTouch::EventCode::ENDED, e.button.x * sx, e.button.y * sy);
+                    const Vec2 p(e.button.x * sx, e.button.y * sy);
+                    if (_mirrorDown) touch(d, EventTouch::EventCode::ENDED, mirrored(p), 1);
+                    _mirror = _mirrorDown = false;
+                    touch(d, EventTouch::EventCode::ENDED, p.x, p.y);
                 }
                 break;
             case SDL_KEYUP:
@@ -134,12 +142,38 @@ private:
     {
         d->dispatchTouch(code, 0, frameToDesign(px, py), Vec2(px, py));
     }
+    void touch(EventDispatcher* d, EventTouch::EventCode code, const Vec2& frame, int id)
+    {
+        d->dispatchTouch(code, id, frameToDesign(frame.x, frame.y), frame);
+    }
+    Vec2 mirrored(const Vec2& frame) const { return _pressPoint * 2 - frame; }
+
+    // The mirrored finger comes down once the mouse is a little away from the
+    // press point, so the two fingers never start at one point; the mouse's
+    // finger has moved there first, so the pinch starts from what it shows.
+    void moveFingers(EventDispatcher* d, const Vec2& frame)
+    {
+        if (_mirror && !_mirrorDown) {
+            if (frameToDesign(frame.x, frame.y).distance(frameToDesign(_pressPoint.x, _pressPoint.y)) < kMirrorStart) return;
+            touch(d, EventTouch::EventCode::MOVED, frame, 0);
+            touch(d, EventTouch::EventCode::BEGAN, mirrored(frame), 1);
+            _mirrorDown = true;
+            return;
+        }
+        touch(d, EventTouch::EventCode::MOVED, frame, 0);
+        if (_mirrorDown) touch(d, EventTouch::EventCode::MOVED, mirrored(frame), 1);
+    }
+
+    static constexpr float kMirrorStart = 24; // design points
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
     float _windowScale = 1.f;
     bool _open = true;
     bool _mouseDown = false;
+    bool _mirror = false;     // this press brings a second finger
+    bool _mirrorDown = false; // it is down
+    Vec2 _pressPoint;         // frame pixels
     bool _background = false;
 };
 

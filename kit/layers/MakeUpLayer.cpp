@@ -9,11 +9,26 @@
 #include "engine/scene/Sprite.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
+#include "kit/tool/Tool.h"
+#include "kit/tool/ToolManager.h"
+#include "kit/tool/ToolPageControl.h"
+#include "kit/util/CSVParse.h"
 #include "kit/util/FileUtility.h"
+#include "kit/util/FrameWorkHelper.h"
+
+#include <cstdlib>
 
 namespace {
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// "{x,y}" -> (x, y); an empty or unreadable cell is (0, 0).
+eng::Vec2 pointFromCell(const std::string& cell)
+{
+    std::vector<std::string> parts;
+    if (!FrameWorkHelper::splitWithForm(cell, parts) || parts.size() < 2) return eng::Vec2(0, 0);
+    return eng::Vec2(static_cast<float>(std::atof(parts[0].c_str())), static_cast<float>(std::atof(parts[1].c_str())));
+}
 
 } // namespace
 
@@ -25,6 +40,72 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
     initSaveBoneNames(_saveBoneNames);
     initGridAndAdapter();
     return true;
+}
+
+MakeUpLayer::~MakeUpLayer()
+{
+    // The manager outlives the studio; its call-backs and tools point into it.
+    // A studio built before this one went has made the manager its own: leave it.
+    ToolManager* manager = ToolManager::getInstance();
+    eng::Node* owner = manager->getParent();
+    while (owner && owner != this) owner = owner->getParent();
+    if (manager->getParent() && owner != this) return;
+    manager->clearToolfnCall();
+    manager->clear(true);
+}
+
+void MakeUpLayer::onEnter()
+{
+    StudioLayer::onEnter();
+    ToolManager* manager = ToolManager::getInstance();
+    manager->setToolBeginCallback([this](Tool* tool) { toolBegin(tool); });
+    manager->setToolMoveCallback([this](Tool* tool) { toolMove(tool); });
+    manager->setToolEndCallback([this](Tool* tool) { toolEnd(tool); });
+    manager->setToolClickCallback([this](Tool* tool) { toolClick(tool); });
+    manager->setTouchToolCallback([this](Tool* tool) { return touchTool(tool); });
+    manager->setToolNotUseCallback([this](Tool* tool) { toolCanNotUse(tool); });
+}
+
+ToolPageControl* MakeUpLayer::loadTools(const std::string& path, float barHeight, float marginBottom)
+{
+    ToolPageControl* bar = ToolPageControl::create(barHeight);
+    if (!bar) return nullptr;
+    bar->setMarginBottom(marginBottom);
+    bar->setPageChaneCallback([this](int page) { pageChange(page); });
+    _toolPage = bar;
+    CSVParse table;
+    if (table.openFile(path)) {
+        ToolManager* manager = ToolManager::getInstance();
+        for (size_t row = 1; row < table.getRows(); ++row) {
+            auto cell = [&](const char* name) -> const std::string& { return table.getData(row, name); };
+            Tool* tool = Tool::create(cell("defaultImg"), cell("selectImg"), cell("useImg"));
+            if (!tool) continue;
+            tool->setToolTag(cell("tag"));
+            tool->setDragPoint(pointFromCell(cell("dragPoint")));
+            tool->setResponsePoint(pointFromCell(cell("responsePoint")));
+            tool->setActionPoint(pointFromCell(cell("actionPoint")));
+            tool->setDefaultState(manager->addDefaultEffect(cell("defaultEffect")));
+            tool->setBeforeState(manager->addBeforeEffect(cell("beforeEffect")));
+            tool->setUsingState(manager->addUsingEffect(cell("usingEffect")));
+            tool->setAfterState(manager->addAfterEffect(cell("afterEffect")));
+            tool->setClickState(manager->addClickEffect(cell("clickEffect")));
+            tool->setLogicCode(manager->addLogic(cell("logic")));
+            bar->addTool(tool, std::atoi(cell("page").c_str()) - 1);
+            ToolBean bean;
+            bean.model = _model;
+            bean.particle = cell("particle");
+            bean.boneName = cell("boneName");
+            bean.targetPath = cell("targetPath");
+            bean.brushPath = cell("brushPath");
+            bean.soundLoop = cell("soundLoop");
+            bean.soundClick = cell("soundClick");
+            tool->setLogicData(bean);
+            manager->registerTool(tool);
+            toolAdded(tool);
+        }
+    }
+    _curPageIndex = bar->getCurPageIndex();
+    return bar;
 }
 
 void MakeUpLayer::pageChange(int)

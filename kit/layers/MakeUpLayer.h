@@ -4,6 +4,12 @@
 // step answered true. It owns the face model, the tool bar, the panel tool,
 // the good grid and adapter, the saved-bone list, the make-up size and scale,
 // and the icon cache. The back key does nothing here and counts as handled.
+//
+// Its tools come from a tools table (loadTools). When the layer enters the
+// stage it binds the ToolManager's six call-backs to its hooks (toolBegin,
+// toolMove, toolEnd, toolClick, touchTool, toolCanNotUse); when it is destroyed
+// it clears them and the manager's tools, so nothing points into a gone studio
+// (unless a newer studio has already registered the manager on its own layer).
 #pragma once
 
 #include "engine/base/Types.h"
@@ -27,6 +33,14 @@ public:
     using IconList = IconCache::IconList;
 
     bool initWithCSBFile(const std::string& path) override;
+
+    // The tool bar of the table's tools: one Tool per row (images, tag, points,
+    // effect and logic names, the ToolBean on the model), on the row's page,
+    // registered with the ToolManager, then toolAdded. The bar's page-change
+    // call-back is pageChange. The bar is returned, not added anywhere; it is
+    // also kept as _toolPage and its current page as _curPageIndex.
+    ToolPageControl* loadTools(const std::string& path, float barHeight, float marginBottom);
+    void onEnter() override;
 
     // Hooks, in slot order.
     virtual void initModel() {}
@@ -77,6 +91,7 @@ public:
     float getMakeUpScale() const { return _makeUpScale; }
 
     MakeUpLayer() = default;
+    ~MakeUpLayer() override;
 
 protected:
     eng::Armature* _model = nullptr;       // a child of the content layer

@@ -111,6 +111,9 @@ TEST(HostTest, BadNumbersAndEmptyPlaysAreRefusedNamingTheLine)
         {"drag 1 2 1e39 4\n", "line 1: drag wants numbers"},
         {"wait 0.1\n\nexpect quit 1e30\n", "line 3: expect quit wants SECONDS"},
         {"expect quit -nan\n", "line 1: expect quit wants SECONDS"},
+        {"press 1e30 10 10\n", "line 1: press wants ID"},
+        {"press 0 10 10\nmove 0 20 20 7200\n", "line 2: move lasts"},
+        {"press 0 10 10\nmove 0 20 inf\n", "line 2: move wants numbers"},
         {"# only comments\n\n   \n", "no steps"},
         {"", "no steps"},
     };

@@ -1,0 +1,69 @@
+#include "nailpreset/core/IAPAdapterExt.h"
+
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+using namespace eng;
+
+IAPAdapterExt::~IAPAdapterExt() = default;
+
+IAPAdapterExt* IAPAdapterExt::create(GridView* grid, const std::string& framePicture)
+{
+    auto* adapter = new (std::nothrow) IAPAdapterExt();
+    if (adapter && adapter->init(grid, framePicture)) {
+        adapter->autorelease();
+        return adapter;
+    }
+    delete adapter;
+    return nullptr;
+}
+
+void IAPAdapterExt::setData(const std::vector<Sprite*>& icons, const std::string& category)
+{
+    _type = category;
+    Cells cells;
+    cells.reserve(icons.size());
+    for (Sprite* icon : icons) {
+        if (!icon) continue;
+        Sprite* cell = Sprite::create();
+        const Size& s = icon->getContentSize();
+        cell->setContentSize(s);
+        icon->retain(); // it may be its old cell's last owner
+        icon->setPosition(s.width * 0.5f, s.height * 0.5f);
+        icon->setLocalZOrder(10);
+        icon->setTag(kIconTag);
+        icon->removeFromParentAndCleanup(false);
+        cell->addChild(icon, 10, kIconTag);
+        icon->release();
+        cells.push_back(cell);
+    }
+    setDatas(cells);
+    if (!_frameImage.empty() && !_chooseMap.count(category)) _chooseMap[category] = 1;
+}
+
+int IAPAdapterExt::getChooseIndex(const std::string& category) const
+{
+    int index = 1;
+    return getChoose(category, index) ? index : 1;
+}
+
+void IAPAdapterExt::itemDown(Node* cell)
+{
+    IAPAdapter::itemDown(cell);
+    if (!_itemDownDelegate || !cell) return;
+    auto it = std::find(_datas.begin(), _datas.end(), cell);
+    int position = it == _datas.end() ? -1 : static_cast<int>(it - _datas.begin());
+    _itemDownDelegate(cell->getChildByTag<Sprite*>(kIconTag), position);
+}
+
+void IAPAdapterExt::itemView(Node* cell, int index)
+{
+    if (index == 0 || !cell || _frameImage.empty() || cell->getChildByTag(kFrameTag)) return;
+    Sprite* frame = Sprite::create(_frameImage);
+    if (!frame) return;
+    const Size& s = cell->getContentSize();
+    frame->setPosition(s.width * 0.5f, s.height * 0.5f);
+    cell->addChild(frame, 0, kFrameTag);
+    frame->setVisible(false);
+}
