@@ -5,10 +5,10 @@
 #include "scene/DressUpSceneDiva.h"
 #include "scene/HomeScene.h"
 #include "scene/LoadingLayerBase.h"
+#include "scene/MakeUpScene.h"
 #include "scene/MapScene.h"
 #include "scene/NailPresetScene.h"
 #include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
 #include "util/CMAudioUtil.h"
 
 #include <functional>
@@ -26,12 +26,6 @@ void enter(const char* music, std::function<Scene*()> build)
         return scene ? TransitionFade::create(0.5f, scene, Color3B::WHITE) : nullptr;
     });
     SceneController::getInstance()->replaceLoaing(LoadingLayerBase::_adInstance);
-}
-
-// An activity not built yet: a screen that names it, with a way back to the map.
-Scene* placeholder(const char* activity)
-{
-    return PlaceholderScene::scene(activity, "Map", [] { GameController::getInstance()->enterMapScene(); });
 }
 
 } // namespace
@@ -53,7 +47,7 @@ void GameController::enterMapScene()
 
 void GameController::enterMakeUpScene()
 {
-    enter("sound/bg/make.mp3", [] { return placeholder("MakeUpScene"); });
+    enter("sound/bg/make.mp3", [] { return MakeUpScene::scene(); });
 }
 
 void GameController::enterDressupScene()

@@ -196,3 +196,36 @@ eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)
     sprite->setBlendFunc(eng::BlendFunc::ALPHA_PREMULTIPLIED);
     return sprite;
 }
+
+void MakeUpLayer::toolBegin(Tool* tool)
+{
+    if (!touchTool(tool)) {
+        ToolManager::getInstance()->toolExitUse();
+        return;
+    }
+    if (!tool) return;
+    const std::string& category = tool->getToolBean().targetPath;
+    if (category.empty()) {
+        hideGrid();
+    } else if (tool != _panelTool) {
+        _panelTool = tool;
+        changeGridData(category);
+        showGrid();
+    }
+}
+
+void MakeUpLayer::toolClick(Tool* tool)
+{
+    if (!tool) return;
+    const std::string& category = tool->getToolBean().targetPath;
+    if (category.empty()) {
+        hideGrid();
+    } else if (tool == _panelTool) {
+        hideGrid();
+        _panelTool = nullptr;
+    } else {
+        _panelTool = tool;
+        changeGridData(category);
+        showGrid();
+    }
+}

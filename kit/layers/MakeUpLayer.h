@@ -53,10 +53,15 @@ public:
     virtual void itemClick(GridView* grid, int index) {}
     // A new page of the tool bar: the panel tool is let go and the grid hides.
     virtual void pageChange(int page);
-    virtual void toolBegin(Tool* tool) {}
+    // A tool's use begins: a tool that may not be used is let go; a tool without
+    // a category (targetPath) closes the panels; another tool with one becomes
+    // the panel tool and opens them on its category.
+    virtual void toolBegin(Tool* tool);
     virtual void toolMove(Tool* tool) {}
     virtual void toolEnd(Tool* tool) {}
-    virtual void toolClick(Tool* tool) {}
+    // A tap: no category closes the panels; the panel tool closes them and is let
+    // go; another tool becomes the panel tool and opens them on its category.
+    virtual void toolClick(Tool* tool);
     virtual void changeGridData(const std::string& type) {}
     virtual void changeClothes(const std::string& type, int index) {}
     virtual void toolAdded(Tool* tool) {}
