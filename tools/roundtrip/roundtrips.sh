@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Round trips: a play of N trips home -> map -> each activity -> back home, run
+# Round trips: a play of N trips home -> map -> each activity -> back home (the
+# road play's walk, repeated), run
 # headless; prints the peak memory of the run and, under the sanitizer build,
 # whatever LeakSanitizer finds at the end (the exit code turns non-zero then).
 #
@@ -21,10 +22,14 @@ play=$work/trips.play
   echo "expect scene HomeScene"
   for ((t = 1; t <= trips; ++t)); do
     echo "# trip $t"
-    # The map keeps the place of the last building entered (the photo booth):
-    # later trips walk back along the street first.
-    if ((t == 1)); then back=""; else back="drag 100 300 500 300 0.5\nwait 2\ndrag 100 300 500 300 0.5\nwait 2"; fi
-    sed "s/@BACK_ALONG@/$back/" "$here/trip.play"
+    # The road play's walk from the home screen on, without its screenshots.
+    # The map keeps the place of the last building entered (the dress-up
+    # building, one drag along): later trips first walk back to the start.
+    awk -v later=$((t > 1)) '
+      /^tap home_btn_play/ { on = 1 }
+      !on || /^shot / { next }
+      later && !back && /^tap 169 480/ { print "drag 100 300 500 300 0.5"; print "wait 2"; back = 1 }
+      { print }' "$root/app/plays/road.play"
   done
 } > "$play"
 
