@@ -31,7 +31,7 @@ namespace host {
 std::string usage()
 {
     return "usage: makeover [--headless] [--play FILE] [--out DIR] [--assets DIR] [--storage DIR]\n"
-           "                [--screen WxH] [--log debug|info|warn|error|none] [--deny-permission]\n";
+           "                [--screen WxH] [--log debug|info|warn|error|none] [--deny-permission] [--pace N]\n";
 }
 
 namespace {
@@ -79,6 +79,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
                 return false;
             }
             o.screen = eng::Size(static_cast<float>(w), static_cast<float>(h));
+        } else if (a == "--pace") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.pace = std::strtof(v.c_str(), &end);
+            if (end == v.c_str() || *end || !(o.pace >= 0.25f && o.pace <= 16.f)) {
+                error = "--pace wants game seconds per real second, 0.25 to 16, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--log") {
             if (!value(v)) return false;
             if (!eng::parseLogLevel(v, o.logLevel)) {
@@ -117,7 +125,8 @@ std::string defaultWritableDir()
 // One frame for the play runner: input from the window when there is one.
 class Driver : public FrameDriver {
 public:
-    Driver(eng::TestClock* clock, bool realTime) : _clock(clock), _realTime(realTime) {}
+    // pace: game seconds per real second in a window; 0 runs as fast as it can.
+    Driver(eng::TestClock* clock, float pace) : _clock(clock), _pace(pace) {}
     bool frame(float dt) override
     {
         eng::Director* d = eng::Director::getInstance();
@@ -127,8 +136,9 @@ public:
         if (_clock) _clock->advance(dt);
         d->mainLoop(dt);
         // In a window the play keeps the pace of a real screen, so a person (or a test) can follow it.
-        if (_realTime) {
-            _next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(dt));
+        if (_pace > 0) {
+            _next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<float>(dt / _pace));
             auto now = std::chrono::steady_clock::now();
             if (_next < now) _next = now;
             else std::this_thread::sleep_until(_next);
@@ -138,7 +148,7 @@ public:
 
 private:
     eng::TestClock* _clock;
-    bool _realTime;
+    float _pace;
     std::chrono::steady_clock::time_point _next = std::chrono::steady_clock::now();
 };
 
@@ -287,7 +297,7 @@ int run(const Options& options)
 
     int code = 0;
     if (!play.empty()) {
-        Driver driver(&testClock, !headless);
+        Driver driver(&testClock, headless ? 0.f : options.pace);
         PlayRunner runner(driver, resolved.outDir, resolved.storageDir);
         code = runner.runFile(play) ? 0 : 1;
         if (headless && code == 0) std::printf("play finished; screenshots and pictures are in %s\n",

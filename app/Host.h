@@ -19,6 +19,8 @@ struct Options {
     eng::Size screen{640, 960};
     eng::LogLevel logLevel = eng::LogLevel::Info;
     bool permissionDenied = false;
+    // A play in a window runs this many game seconds to the real second.
+    float pace = 1;
 };
 
 // Parses argv; on a bad option prints why and returns false.

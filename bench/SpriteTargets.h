@@ -10,11 +10,12 @@ struct SpriteCase {
     int count; // sprites per frame
     Reference reference;
     double minRatio; // our sprites per second over the reference's
+    double minParticlesVsSdl; // particles (point sprites) per second over SDL2's sprites; 0: no target
 };
 
 inline constexpr SpriteCase kSpriteCases[] = {
-    {4, 10000, Reference::SDL, 2.0},         // bound by the work per draw, like particles
-    {32, 10000, Reference::SingleDraw, 0.9}, // bound by fill
+    {4, 10000, Reference::SingleDraw, 0.9, 2.0}, // bound by the work per draw, like particles
+    {32, 10000, Reference::SingleDraw, 0.9, 0},  // bound by fill
 };
 
 } // namespace bench

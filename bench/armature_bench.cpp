@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,7 +25,11 @@ namespace {
 
 std::string folder()
 {
-    static std::string dir = "/tmp/makeover-bench-" + std::to_string(getpid());
+    // A fresh folder of the system's temporary place (TMPDIR counts), made once.
+    static std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "makeover-bench-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? pattern : std::string();
+    }();
     return dir;
 }
 

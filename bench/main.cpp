@@ -58,6 +58,10 @@ public:
             std::fprintf(out, "%-7s %6d %8.2fM %8.2fM %11.2fM %12.2f %14.2f  %s\n", size.c_str(), c.count,
                          value("engine") / 1e6, value("sdl2") / 1e6, value("single") / 1e6, value("engine/sdl2"),
                          value("engine/single"), target.c_str());
+            if (c.minParticlesVsSdl > 0)
+                std::fprintf(out, "%-7s %6d %8.2fM particles as point sprites, particles/SDL2 %.2f  target >= %.2f: %s\n",
+                             size.c_str(), c.count, value("particles") / 1e6, value("particles/sdl2"),
+                             c.minParticlesVsSdl, value("particles/sdl2") >= c.minParticlesVsSdl ? "met" : "MISSED");
         }
     }
 

@@ -31,16 +31,44 @@ using bench::kFrameWidth;
 // ---------------------------------------------------------------------------
 // Our renderer
 
+// The same squares queued as a particle system queues its unturned
+// particles: one point sprite each, from one node.
+class PointField : public eng::Node {
+public:
+    const bench::SpriteField* field = nullptr;
+    unsigned texture = 0;
+    float size = 0;
+    int count = 0;
+    void draw(eng::Renderer& r, const eng::AffineTransform&, uint32_t) override
+    {
+        const eng::Color4B white(255, 255, 255, 255);
+        for (int i = 0; i < count; ++i)
+            r.addPointSprite(eng::Vec2(field->x(i), field->y(i)), size, white, texture,
+                             eng::BlendFunc::ALPHA_PREMULTIPLIED, _globalZOrder);
+    }
+};
+
 class EnginePath {
 public:
+    explicit EnginePath(bool asParticles = false) : _asParticles(asParticles) {}
+
     bool start(int size, int count)
     {
         if (!bench::useEngineContext()) return false;
-        _count = count;
         eng::Director* d = eng::Director::getInstance();
         eng::Texture2D* tex = bench::makeTexture(size);
         _field = std::make_unique<bench::SpriteField>(count, size);
         eng::Scene* scene = eng::Scene::create();
+        if (_asParticles) {
+            auto* points = eng::createWith<PointField>();
+            points->field = _field.get();
+            points->texture = tex->getName();
+            points->size = static_cast<float>(size);
+            points->count = count;
+            scene->addChild(points);
+            count = 0; // no sprites
+        }
+        _sprites.clear();
         _sprites.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             eng::Sprite* s = eng::Sprite::createWithTexture(tex);
@@ -61,7 +89,7 @@ public:
     void frame()
     {
         _field->step(kFrameDt);
-        for (int i = 0; i < _count; ++i) _sprites[static_cast<size_t>(i)]->setPosition(_field->x(i), _field->y(i));
+        for (size_t i = 0; i < _sprites.size(); ++i) _sprites[i]->setPosition(_field->x(static_cast<int>(i)), _field->y(static_cast<int>(i)));
         bench::clock().advance(kFrameDt);
         eng::Director::getInstance()->mainLoop(kFrameDt);
         glFinish();
@@ -77,7 +105,7 @@ public:
     }
 
 private:
-    int _count = 0;
+    bool _asParticles;
     std::unique_ptr<bench::SpriteField> _field;
     std::vector<eng::Sprite*> _sprites; // held by the running scene
 };
@@ -446,6 +474,7 @@ void BM_SpritesInterleaved(benchmark::State& state)
     const int size = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     EnginePath ours;
+    EnginePath particles(true);
     SdlPath sdl2;
     SingleDrawPath single;
     if (!ours.start(size, count) || !sdl2.start(size, count) || !single.start(size, count)) {
@@ -455,13 +484,19 @@ void BM_SpritesInterleaved(benchmark::State& state)
         ours.stop();
         return;
     }
-    double tOurs = 0, tSdl = 0, tSingle = 0;
+    double tOurs = 0, tSdl = 0, tSingle = 0, tParticles = 0;
     for (auto _ : state) {
-        double a = timedTurn(ours), b = timedTurn(sdl2), c = timedTurn(single);
+        // Our renderer's sprites and its particle path share one context: each starts its own scene.
+        ours.start(size, count);
+        double a = timedTurn(ours);
+        particles.start(size, count);
+        double d = timedTurn(particles);
+        double b = timedTurn(sdl2), c = timedTurn(single);
         tOurs += a;
+        tParticles += d;
         tSdl += b;
         tSingle += c;
-        state.SetIterationTime(a + b + c);
+        state.SetIterationTime(a + b + c + d);
     }
     auto sprites = static_cast<double>(state.iterations()) * kFramesPerTurn * count;
     if (tOurs > 0 && tSdl > 0 && tSingle > 0) {
@@ -470,6 +505,10 @@ void BM_SpritesInterleaved(benchmark::State& state)
         state.counters["single"] = sprites / tSingle;
         state.counters["engine/sdl2"] = tSdl / tOurs;
         state.counters["engine/single"] = tSingle / tOurs;
+    }
+    if (tParticles > 0 && tSdl > 0) {
+        state.counters["particles"] = sprites / tParticles;
+        state.counters["particles/sdl2"] = tSdl / tParticles;
     }
     sdl2.stop();
     single.stop();

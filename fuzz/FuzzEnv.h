@@ -5,8 +5,9 @@
 
 #include "engine/Engine.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fuzzenv {
@@ -34,8 +35,9 @@ inline void writePng(const std::string& name, int w, int h)
 inline void init()
 {
     eng::setLogLevel(eng::LogLevel::None);
-    folder() = "/tmp/makeover-fuzz-" + std::to_string(getpid());
-    eng::FileUtils::getInstance()->createDirectory(folder());
+    // A fresh folder of the system's temporary place (TMPDIR counts).
+    std::string pattern = (std::filesystem::temp_directory_path() / "makeover-fuzz-XXXXXX").string();
+    folder() = mkdtemp(pattern.data()) ? pattern : std::string(".");
     for (const char* name : {"a.png", "b.png", "page.png", "spark.png"}) writePng(name, 16, 8);
     eng::Director* d = eng::Director::getInstance();
     if (eng::GLView* view = eng::GLView::createHeadless(eng::Size(64, 64))) {

@@ -35,6 +35,8 @@ const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302, 0x0303};
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};
 const BlendFunc BlendFunc::ADDITIVE{0x0302, 1};
 const BlendFunc BlendFunc::DISABLE{1, 0};
+const BlendFunc BlendFunc::ADD_PREMULTIPLIED{1, 1};
+const BlendFunc BlendFunc::FADE{0, 0x0303};
 
 const AffineTransform AffineTransform::IDENTITY{};
 

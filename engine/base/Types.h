@@ -111,6 +111,8 @@ struct BlendFunc {
     static const BlendFunc ALPHA_PREMULTIPLIED;     // one, 1 - src alpha
     static const BlendFunc ADDITIVE;                // src alpha, one
     static const BlendFunc DISABLE;                 // one, zero
+    static const BlendFunc ADD_PREMULTIPLIED;       // one, one
+    static const BlendFunc FADE;                    // zero, 1 - src alpha: the target fades by the source's alpha
 };
 
 // 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.

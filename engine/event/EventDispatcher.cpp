@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventListener.h"
 #include "engine/event/Touch.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -236,7 +235,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(int type, const st
     if (!graph.empty()) {
         std::unordered_map<const Node*, DrawKey> keys;
         unsigned counter = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) collectDrawOrder(scene, keys, counter);
+        if (Node* root = _drawOrderRoot ? _drawOrderRoot() : nullptr) collectDrawOrder(root, keys, counter);
         // Nodes outside the running scene cannot be running; they are filtered later anyway.
         graph.erase(std::remove_if(graph.begin(), graph.end(), [&](EventListener* l) { return !keys.count(l->_node); }),
                     graph.end());

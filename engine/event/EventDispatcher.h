@@ -52,7 +52,11 @@ public:
 
     size_t listenerCount() const;
 
+    // The tree whose draw order ranks the scene-graph listeners (the running scene).
+    void setDrawOrderRoot(std::function<Node*()> root) { _drawOrderRoot = std::move(root); }
+
 private:
+    std::function<Node*()> _drawOrderRoot;
     void dispatchTouchEvent(EventTouch::EventCode code, Touch* touch);
     // Listeners of the given type in dispatch order, retained by the caller.
     std::vector<EventListener*> orderedListeners(int type, const std::string* customName);

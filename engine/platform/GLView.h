@@ -12,6 +12,7 @@
 
 namespace eng {
 
+class EventDispatcher;
 class Image;
 
 enum class ResolutionPolicy { EXACT_FIT, NO_BORDER, SHOW_ALL, FIXED_HEIGHT, FIXED_WIDTH };
@@ -43,6 +44,8 @@ public:
     virtual Kind getKind() const = 0;
     // Window only: pumps events into the director; returns false once the window closed.
     virtual bool pollEvents() { return true; }
+    // Where a window's input goes (the director's dispatcher, set when the view is given to it).
+    void setEventDispatcher(EventDispatcher* dispatcher) { _dispatcher = dispatcher; }
     virtual void end() {}
 
     const Size& getFrameSize() const { return _frameSize; }
@@ -76,6 +79,7 @@ protected:
     ResolutionPolicy _policy = ResolutionPolicy::NO_BORDER;
     float _scaleX = 1, _scaleY = 1;
     Rect _viewport;
+    EventDispatcher* _dispatcher = nullptr;
 };
 
 } // namespace eng

@@ -7,7 +7,6 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/GL.h"
-#include "engine/scene/Director.h"
 
 #include <SDL2/SDL.h>
 
@@ -86,7 +85,7 @@ public:
     bool pollEvents() override
     {
         SDL_Event e;
-        EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+        EventDispatcher* d = _dispatcher;
         // Window coordinates are logical; the frame is in drawable pixels.
         int ww = 1, wh = 1;
         SDL_GetWindowSize(_window, &ww, &wh);
@@ -119,7 +118,7 @@ public:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                     e.key.keysym.sym == SDLK_AC_BACK) {
                     EventKeyboard ev(KeyCode::KEY_BACK, false);
-                    d->dispatchEvent(&ev);
+                    if (d) d->dispatchEvent(&ev);
                 }
                 break;
             case SDL_WINDOWEVENT:
@@ -140,7 +139,7 @@ public:
 private:
     void touch(EventDispatcher* d, EventTouch::EventCode code, float px, float py)
     {
-        d->dispatchTouch(code, 0, frameToDesign(px, py), Vec2(px, py));
+        if (d) d->dispatchTouch(code, 0, frameToDesign(px, py), Vec2(px, py));
     }
     void touch(EventDispatcher* d, EventTouch::EventCode code, const Vec2& frame, int id)
     {

@@ -193,6 +193,16 @@ void GLProgram::setUniformVec2(const std::string& name, float x, float y)
     setValue(name, val);
 }
 
+void GLProgram::setUniformVec3(const std::string& name, float x, float y, float z)
+{
+    UniformValue val;
+    val.type = 3;
+    val.f[0] = x;
+    val.f[1] = y;
+    val.f[2] = z;
+    setValue(name, val);
+}
+
 void GLProgram::setUniformVec4(const std::string& name, float x, float y, float z, float w)
 {
     UniformValue val;
@@ -227,6 +237,7 @@ void GLProgram::applyUniforms(const UniformValues& values)
         switch (v.type) {
         case 1: glUniform1f(loc, v.f[0]); break;
         case 2: glUniform2f(loc, v.f[0], v.f[1]); break;
+        case 3: glUniform3f(loc, v.f[0], v.f[1], v.f[2]); break;
         case 4: glUniform4f(loc, v.f[0], v.f[1], v.f[2], v.f[3]); break;
         case 8: glUniform1i(loc, v.i); break;
         default: break;

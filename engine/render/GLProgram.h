@@ -33,7 +33,7 @@ public:
     static constexpr const char* POSITION_COLOR_ALPHA_TEST = "PositionColorAlphaTest";
 
     struct UniformValue {
-        int type = 0; // 1 float, 2 vec2, 4 vec4, 8 int
+        int type = 0; // 1 float, 2 vec2, 3 vec3, 4 vec4, 8 int
         float f[4] = {0, 0, 0, 0};
         int i = 0;
     };
@@ -48,6 +48,7 @@ public:
 
     void setUniformFloat(const std::string& name, float v);
     void setUniformVec2(const std::string& name, float x, float y);
+    void setUniformVec3(const std::string& name, float x, float y, float z);
     void setUniformVec4(const std::string& name, float x, float y, float z, float w);
     void setUniformInt(const std::string& name, int v);
     const UniformValues& getUniformValues() const { return _values; }

@@ -365,6 +365,7 @@ void Image::premultiplyAlpha()
     if (_premultiplied) return;
     for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
         unsigned a = _pixels[i + 3];
+        if (a == 255) continue; // most pixels of most pictures: nothing to do
         _pixels[i] = static_cast<uint8_t>((_pixels[i] * a + 127) / 255);
         _pixels[i + 1] = static_cast<uint8_t>((_pixels[i + 1] * a + 127) / 255);
         _pixels[i + 2] = static_cast<uint8_t>((_pixels[i + 2] * a + 127) / 255);

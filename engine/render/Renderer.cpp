@@ -6,6 +6,7 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -17,7 +18,7 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
 }
 
-Renderer::Renderer()
+Renderer::Renderer() : _clips(std::make_unique<ClipStack>(*this))
 {
     _queues.emplace_back();
     _marks.emplace_back();
@@ -176,6 +177,39 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const
     addQuad(q, texture->getName(), program, blend, globalZ);
 }
 
+void Renderer::addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
+                              const BlendFunc& blend, float globalZ)
+{
+    if (!_overrides.empty() || !(size > 0)) {
+        // A stencil pass draws through its own programs: an ordinary quad.
+        Point p{centre.x, centre.y, color.r, color.g, color.b, color.a, size, 0};
+        if (size > 0) addQuad(quadOf(p), textureName, nullptr, blend, globalZ);
+        return;
+    }
+    Command c;
+    c.kind = Command::POINT;
+    c.z = globalZ;
+    c.index = static_cast<uint32_t>(_points.size());
+    c.texture = textureName;
+    c.program = nullptr;
+    c.stamp = 0;
+    c.uniforms = 0;
+    c.blend = blend;
+    _points.push_back({centre.x, centre.y, color.r, color.g, color.b, color.a, size, 0});
+    _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
+}
+
+Quad Renderer::quadOf(const Point& p)
+{
+    float h = p.size / 2;
+    Quad q;
+    q.bl = {p.x - h, p.y - h, p.r, p.g, p.b, p.a, 0, 1};
+    q.br = {p.x + h, p.y - h, p.r, p.g, p.b, p.a, 1, 1};
+    q.tl = {p.x - h, p.y + h, p.r, p.g, p.b, p.a, 0, 0};
+    q.tr = {p.x + h, p.y + h, p.r, p.g, p.b, p.a, 1, 0};
+    return q;
+}
+
 void Renderer::addCustom(float globalZ, std::function<void()> fn)
 {
     Command c{};
@@ -194,7 +228,7 @@ void Renderer::pushGroup(float globalZ)
     c.index = static_cast<uint32_t>(_queues.size());
     _queues[static_cast<size_t>(_queueStack.back())].push_back(c);
     _queues.emplace_back();
-    _marks.push_back({_quads.size(), _customs.size(), _uniformSets.size()});
+    _marks.push_back({_quads.size(), _customs.size(), _uniformSets.size(), _points.size()});
     _queueStack.push_back(static_cast<int>(c.index));
 }
 
@@ -227,6 +261,7 @@ void Renderer::popGroupAndRender()
     _queues.resize(static_cast<size_t>(group));
     _marks.resize(static_cast<size_t>(group));
     _quads.resize(m.quads);
+    _points.resize(m.points);
     _customs.resize(m.customs);
     if (_uniformSets.size() > m.uniformSets) {
         _uniformSets.resize(m.uniformSets);
@@ -242,6 +277,7 @@ void Renderer::clearQueues()
     _marks.assign(1, {});
     _queueStack.assign(1, 0);
     _quads.clear();
+    _points.clear();
     _customs.clear();
     _uniformSets.clear();
     _lastUniformSet.clear();
@@ -260,8 +296,60 @@ void Renderer::render()
         execute(0);
         flush();
         --_executing;
+        if (!_clips->empty()) {
+            logError("Renderer: a frame ended with clips still open; they are dropped");
+            _clips->reset();
+        }
     }
     clearQueues();
+}
+
+void Renderer::addClipRect(float globalZ, const AffineTransform& model, const Rect& local)
+{
+    constexpr float kFlat = 1e-6f;
+    if (std::fabs(model.b) <= kFlat && std::fabs(model.c) <= kFlat) {
+        Rect world = model.applyToRect(local);
+        addCustom(globalZ, [this, world] { _clips->pushRect(world); });
+        return;
+    }
+    // Turned: the rectangle itself is the stencil.
+    addCustom(globalZ, [this] {
+        bool warned = false;
+        _clips->pushStencil(false, warned);
+    });
+    addColorQuad(model, local, Color4B(255, 255, 255, 255), BlendFunc::DISABLE, globalZ);
+    addCustom(globalZ, [this] { _clips->stencilDrawn(); });
+}
+
+void Renderer::addClipEnd(float globalZ)
+{
+    addCustom(globalZ, [this] { _clips->pop(); });
+}
+
+void Renderer::drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
+                             const float* xyuv, size_t first, size_t count)
+{
+    if (!_ready || !program || !xyuv || count == 0) return;
+    drawBatch();
+    program->use();
+    program->setProjection(_projections.back().data());
+    program->applyUniforms();
+    for (int unit = 2; unit >= 0; --unit) {
+        if (!textures[static_cast<size_t>(unit)]) continue;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<size_t>(unit)]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    applyBlend(blend);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableVertexAttribArray(GLProgram::COLOR);
+    glEnableVertexAttribArray(GLProgram::POSITION);
+    glEnableVertexAttribArray(GLProgram::TEX_COORD);
+    const GLsizei stride = 4 * sizeof(float);
+    glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, stride, xyuv);
+    glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, xyuv + 2);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    ++_drawCalls;
 }
 
 void Renderer::execute(int queueIndex)
@@ -294,6 +382,9 @@ void Renderer::execute(int queueIndex)
         case Command::QUAD:
             batchQuad(c);
             break;
+        case Command::POINT:
+            batchPoint(c);
+            break;
         case Command::CUSTOM:
             drawBatch();
             _customs[c.index]();
@@ -307,8 +398,90 @@ void Renderer::execute(int queueIndex)
     }
 }
 
+bool Renderer::isOffTarget(const Quad& q) const
+{
+    const Mat4& m = _projections.back();
+    float minX = 2, maxX = -2, minY = 2, maxY = -2;
+    for (const Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        float nx = m[0] * v->x + m[4] * v->y + m[12];
+        float ny = m[1] * v->x + m[5] * v->y + m[13];
+        minX = std::min(minX, nx);
+        maxX = std::max(maxX, nx);
+        minY = std::min(minY, ny);
+        maxY = std::max(maxY, ny);
+    }
+    // Only what lies wholly beyond an edge; a quad touching the target is drawn.
+    return maxX < -1.f || minX > 1.f || maxY < -1.f || minY > 1.f;
+}
+
+bool Renderer::coversTargetOpaque(const Command& c, const Mat4& m, Color4F& color) const
+{
+    if (c.kind != Command::QUAD || c.texture != 0 || c.program != _colored || c.uniforms != 0) return false;
+    if (c.blend != BlendFunc::ALPHA_NON_PREMULTIPLIED && c.blend != BlendFunc::ALPHA_PREMULTIPLIED &&
+        c.blend != BlendFunc::DISABLE)
+        return false;
+    const Quad& q = _quads[c.index];
+    for (const Vertex* v : {&q.br, &q.tl, &q.tr})
+        if (v->r != q.bl.r || v->g != q.bl.g || v->b != q.bl.b || v->a != q.bl.a) return false;
+    if (q.bl.a != 255) return false;
+    // An upright rectangle reaching past every edge of the target.
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y) return false;
+    if (m[1] != 0.f || m[4] != 0.f) return false;
+    float x0 = m[0] * q.bl.x + m[12], x1 = m[0] * q.br.x + m[12];
+    float y0 = m[5] * q.bl.y + m[13], y1 = m[5] * q.tl.y + m[13];
+    if (std::min(x0, x1) > -1.f || std::max(x0, x1) < 1.f || std::min(y0, y1) > -1.f || std::max(y0, y1) < 1.f)
+        return false;
+    color = Color4F(q.bl.r / 255.f, q.bl.g / 255.f, q.bl.b / 255.f, 1.f);
+    return true;
+}
+
+void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
+{
+    if (!_ready || _executing) {
+        render();
+        return;
+    }
+    Color4F color = clearColor;
+    std::vector<Command>& root = _queues[0];
+    if (foldFirstQuad && !root.empty()) {
+        // The first command once sorted: the lowest z, queued first among equals.
+        size_t first = 0;
+        for (size_t i = 1; i < root.size(); ++i)
+            if (root[i].z < root[first].z) first = i;
+        if (coversTargetOpaque(root[first], _projections.back(), color)) {
+            root[first].folded = true;
+            ++_foldedQuads;
+        }
+    }
+    clear(color, false);
+    render();
+}
+
+bool Renderer::foldIntoGroupClear(const Rect& target, Color4F& clearColor)
+{
+    if (_queueStack.size() <= 1) return false;
+    std::vector<Command>& group = _queues[static_cast<size_t>(_queueStack.back())];
+    if (group.size() < 2 || group[0].kind != Command::CUSTOM) return false;
+    size_t first = 1;
+    for (size_t i = 2; i < group.size(); ++i)
+        if (group[i].z < group[first].z) first = i;
+    // Nothing but the binding command may come before the quad.
+    if (group[first].z < group[0].z) return false;
+    Mat4 m = ortho(target.getMinX(), target.getMaxX(), target.getMinY(), target.getMaxY());
+    if (!coversTargetOpaque(group[first], m, clearColor)) return false;
+    group[first].folded = true;
+    ++_foldedQuads;
+    return true;
+}
+
 void Renderer::batchQuad(const Command& c)
 {
+    if (!_pointBatch.empty()) drawPoints();
+    if (c.folded) return;
+    if (isOffTarget(_quads[c.index])) {
+        ++_culledQuads;
+        return;
+    }
     bool same = _batchQuads > 0 && c.texture == _batchTexture && c.program == _batchProgram &&
                 c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
                 _batchQuads < kMaxQuadsPerBatch;
@@ -333,6 +506,21 @@ void Renderer::batchQuad(const Command& c)
     ++_batchQuads;
 }
 
+void Renderer::batchPoint(const Command& c)
+{
+    if (_batchQuads > 0) drawBatch();
+    if (!_pointBatch.empty() && (c.texture != _pointTexture || c.blend != _pointBlend || _pointBatch.size() >= 65535))
+        drawPoints();
+    const Point& p = _points[c.index];
+    if (isOffTarget(quadOf(p))) {
+        ++_culledQuads;
+        return;
+    }
+    _pointTexture = c.texture;
+    _pointBlend = c.blend;
+    _pointBatch.push_back(p);
+}
+
 void Renderer::flush() { drawBatch(); }
 
 void Renderer::applyBlend(const BlendFunc& b)
@@ -350,8 +538,115 @@ void Renderer::applyBlend(const BlendFunc& b)
     glBlendFuncSeparate(b.src, b.dst, alphaSrc, b.dst);
 }
 
+namespace {
+
+const char* kPointProgramKey = "PositionPointSprite";
+
+const char* kPointVertex = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVP;
+varying vec4 v_color;
+void main()
+{
+    gl_Position = u_MVP * vec4(a_position, 0.0, 1.0);
+    gl_PointSize = a_texCoord.x;
+    v_color = a_color;
+}
+)";
+
+const char* kPointFragment = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+uniform sampler2D u_texture;
+void main()
+{
+    gl_FragColor = texture2D(u_texture, gl_PointCoord) * v_color;
+}
+)";
+
+} // namespace
+
+void Renderer::drawPoints()
+{
+    if (_pointBatch.empty()) return;
+    std::vector<Point> points;
+    points.swap(_pointBatch);
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    _pointProgram = cache->getGLProgram(kPointProgramKey);
+    if (!_pointProgram && !_pointsTried) {
+        _pointProgram = GLProgram::createWithSources(kPointVertex, kPointFragment);
+        if (_pointProgram) cache->addGLProgram(_pointProgram, kPointProgramKey);
+        else _pointsTried = true; // quads it is, for good
+        GLfloat range[2] = {1, 1};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        _maxPointSize = range[1];
+    }
+    // Point sizes are in window pixels: the projection and viewport must scale
+    // both axes alike and leave the squares upright.
+    const Mat4& m = _projections.back();
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    float sx = m[0] * static_cast<float>(vp[2]) / 2, sy = m[5] * static_cast<float>(vp[3]) / 2;
+    bool asPoints = _pointProgram && _pointTexture && m[1] == 0.f && m[4] == 0.f && sx > 0 &&
+                    std::fabs(sx - sy) <= 1e-4f * sx;
+    if (asPoints)
+        for (Point& p : points) {
+            p.unused = p.size;
+            p.size *= sx;
+            if (p.size > _maxPointSize) {
+                asPoints = false;
+                break;
+            }
+        }
+    if (!asPoints) {
+        for (Point& p : points) {
+            if (p.unused > 0) p.size = p.unused;
+            Quad q = quadOf(p);
+            size_t first = _quads.size();
+            _quads.push_back(q);
+            Command c{};
+            c.kind = Command::QUAD;
+            c.index = static_cast<uint32_t>(first);
+            c.texture = _pointTexture;
+            c.program = _pointTexture ? _textured : _colored;
+            c.blend = _pointBlend;
+            batchQuad(c);
+        }
+        drawBatch();
+        return;
+    }
+    _pointProgram->use();
+    _pointProgram->setProjection(m.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _pointTexture);
+    applyBlend(_pointBlend);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)), points.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(GLProgram::POSITION);
+    glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, x)));
+    glEnableVertexAttribArray(GLProgram::COLOR);
+    glVertexAttribPointer(GLProgram::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, r)));
+    glEnableVertexAttribArray(GLProgram::TEX_COORD);
+    glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Point),
+                          reinterpret_cast<void*>(offsetof(Point, size)));
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size()));
+    ++_drawCalls;
+    _drawnQuads += static_cast<unsigned>(points.size());
+    _pointSprites += static_cast<unsigned>(points.size());
+    _pointBatch.swap(points);
+    _pointBatch.clear();
+}
+
 void Renderer::drawBatch()
 {
+    drawPoints();
     if (_batchQuads == 0) return;
     GLProgram* prog = _batchProgram ? _batchProgram : (_batchTexture ? _textured : _colored);
     prog->use();

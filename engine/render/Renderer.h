@@ -10,12 +10,14 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/render/ClipStack.h"
 #include "engine/render/GLProgram.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +56,13 @@ public:
     void addTextureQuad(const AffineTransform& t, const Rect& local, const Texture2D* texture, const Rect& texRect,
                         bool flipX, bool flipY, const Color4B& color, const BlendFunc& blend, GLProgram* program,
                         float globalZ);
+    // A square of `size` points centred on `centre` (already in world space),
+    // showing the whole texture upright in one colour: what a small unrotated
+    // particle is. Drawn as a GL point sprite (one vertex instead of four) when
+    // the target shows it square and the size fits the GL's points; as a quad
+    // otherwise. Same pixels either way.
+    void addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
+                        const BlendFunc& blend, float globalZ);
     void addCustom(float globalZ, std::function<void()> fn);
     void pushGroup(float globalZ);
     void popGroup();
@@ -71,6 +80,8 @@ public:
     // Draws everything queued, then empties the queues. Called while a draw is
     // already running (from a custom command) it only flushes the pending batch.
     void render();
+    // Forgets everything queued without drawing it.
+    void discard() { clearQueues(); }
     // Draws the pending batch now (custom commands call this before touching GL state).
     void flush();
 
@@ -81,17 +92,48 @@ public:
 
     void clear(const Color4F& c, bool depthStencil);
 
-    // Stencil bits taken by the clipping nodes being drawn into the current target.
-    int getStencilLayer() const { return _stencilLayer; }
-    void setStencilLayer(int layer) { _stencilLayer = layer; }
+    // A whole frame onto the current target: clears the colour (only: clips clear
+    // the stencil bits they take, and nothing tests depth), then render(). When
+    // the queued frame starts with an opaque plain-colour quad covering the whole
+    // target and `foldFirstQuad` holds (the viewport covers the target), that
+    // quad becomes the clear colour instead of being drawn: same pixels, one
+    // full-screen fill less.
+    void renderFrame(const Color4F& clearColor, bool foldFirstQuad);
+    // The same for the group opened last, whose first command is the custom
+    // command that binds and clears its target (a render texture): when the
+    // group's first draw is an opaque plain quad covering `target` (in the
+    // group's own units), `clearColor` becomes its colour and the quad is not
+    // drawn. True when it folded.
+    bool foldIntoGroupClear(const Rect& target, Color4F& clearColor);
 
+    // Queues a clip to `local` seen through `model` (scissor while the transform
+    // keeps it axis-aligned, stencil otherwise), and the end of the clip opened
+    // last. Both take their place in the draw order at globalZ.
+    void addClipRect(float globalZ, const AffineTransform& model, const Rect& local);
+    void addClipEnd(float globalZ);
+    // The clips in force while the commands run (custom commands may push their own).
+    ClipStack& clips() { return *_clips; }
+
+    // A draw of one's own, from a custom command: triangles of interleaved
+    // (x, y, u, v) floats, `first` and `count` in vertices, with `program`
+    // (its uniforms as set now, the projection in force), `textures` bound to
+    // units 0, 1, 2 (0: unit left alone) and `blend`.
+    void drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
+                       const float* xyuv, size_t first, size_t count);
+
+    // Quads wholly outside the target are never drawn; they count as culled.
     unsigned getDrawCalls() const { return _drawCalls; }
     unsigned getDrawnQuads() const { return _drawnQuads; }
-    void resetStats() { _drawCalls = _drawnQuads = 0; }
+    unsigned getCulledQuads() const { return _culledQuads; }
+    unsigned getFoldedQuads() const { return _foldedQuads; }
+    // Of the drawn quads, those drawn as point sprites.
+    unsigned getPointSprites() const { return _pointSprites; }
+    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = _pointSprites = 0; }
 
 private:
     struct Command {
-        enum Kind : uint8_t { QUAD, CUSTOM, GROUP } kind;
+        enum Kind : uint8_t { QUAD, CUSTOM, GROUP, POINT } kind;
+        bool folded = false; // drawn by the clear
         float z;
         uint32_t index; // into _quads, _customs or _queues
         unsigned texture;
@@ -102,7 +144,12 @@ private:
     };
     // Where a group's own entries start, so popGroupAndRender can drop them.
     struct Mark {
-        size_t quads = 0, customs = 0, uniformSets = 0;
+        size_t quads = 0, customs = 0, uniformSets = 0, points = 0;
+    };
+    struct Point {
+        float x, y;
+        uint8_t r, g, b, a;
+        float size, unused;
     };
     struct Override {
         GLProgram* textured;
@@ -115,6 +162,11 @@ private:
 
     void execute(int queue);
     void batchQuad(const Command& c);
+    void batchPoint(const Command& c);
+    void drawPoints();
+    static Quad quadOf(const Point& p);
+    bool isOffTarget(const Quad& q) const;
+    bool coversTargetOpaque(const Command& c, const Mat4& projection, Color4F& color) const;
     void drawBatch();
     void applyBlend(const BlendFunc& b);
     uint32_t uniformSetFor(GLProgram* program);
@@ -127,6 +179,13 @@ private:
     std::vector<Mark> _marks; // one per queue
     std::vector<int> _queueStack;
     std::vector<Quad> _quads;
+    std::vector<Point> _points;
+    std::vector<Point> _pointBatch;
+    unsigned _pointTexture = 0;
+    BlendFunc _pointBlend;
+    GLProgram* _pointProgram = nullptr;
+    float _maxPointSize = 1;
+    bool _pointsTried = false;
     // A deque: a running custom command may queue more without moving itself.
     std::deque<std::function<void()>> _customs;
     std::vector<Mat4> _projections;
@@ -148,8 +207,8 @@ private:
     unsigned _vbo = 0, _ibo = 0;
     bool _ready = false;
     int _executing = 0;
-    int _stencilLayer = 0;
-    unsigned _drawCalls = 0, _drawnQuads = 0;
+    std::unique_ptr<ClipStack> _clips;
+    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0;
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;
 };

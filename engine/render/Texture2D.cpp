@@ -24,12 +24,23 @@ Texture2D::~Texture2D()
 bool Texture2D::initWithImage(const Image* image)
 {
     if (!image || image->getWidth() <= 0) return false;
-    if (image->isPremultipliedAlpha()) return initWithData(image->getData(), image->getWidth(), image->getHeight(), true);
-    Image copy;
-    copy.initWithRawData(image->getData(), image->getWidth(), image->getHeight());
-    copy.premultiplyAlpha();
     _path = image->getFilePath();
-    return initWithData(copy.getData(), copy.getWidth(), copy.getHeight(), true);
+    const uint8_t* px = image->getData();
+    size_t bytes = static_cast<size_t>(image->getWidth()) * image->getHeight() * 4;
+    // An opaque picture is the same premultiplied: upload it as it is, with no copy.
+    size_t firstSeeThrough = 3;
+    while (firstSeeThrough < bytes && px[firstSeeThrough] == 255) firstSeeThrough += 4;
+    if (image->isPremultipliedAlpha() || firstSeeThrough >= bytes)
+        return initWithData(px, image->getWidth(), image->getHeight(), true);
+    std::vector<uint8_t> copy(px, px + bytes);
+    for (size_t i = firstSeeThrough; i < bytes; i += 4) {
+        unsigned a = copy[i];
+        if (a == 255) continue;
+        copy[i - 3] = static_cast<uint8_t>((copy[i - 3] * a + 127) / 255);
+        copy[i - 2] = static_cast<uint8_t>((copy[i - 2] * a + 127) / 255);
+        copy[i - 1] = static_cast<uint8_t>((copy[i - 1] * a + 127) / 255);
+    }
+    return initWithData(copy.data(), image->getWidth(), image->getHeight(), true);
 }
 
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied)

@@ -4,7 +4,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/scheduler/Scheduler.h"
 #include "engine/scheduler/Scheduler.h"
 
 #include <memory>
@@ -12,7 +13,7 @@
 
 namespace eng {
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache(Scheduler* scheduler) : _scheduler(scheduler) {}
 
 TextureCache::~TextureCache()
 {
@@ -68,7 +69,7 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback)
 {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = _scheduler;
     std::string key = keyFor(path);
     if (key.empty()) {
         logError("TextureCache: file not found '%s'", path.c_str());
@@ -107,7 +108,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
 
 void TextureCache::workerLoop()
 {
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scheduler* scheduler = _scheduler;
     for (;;) {
         Job job;
         {
@@ -180,6 +181,8 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 
 void TextureCache::removeUnusedTextures()
 {
+    // Buffers kept for the next capture go with the scene's textures.
+    RenderTarget::purgeSpares();
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
@@ -192,6 +195,7 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeAllTextures()
 {
+    RenderTarget::purgeSpares();
     for (auto& kv : _textures) kv.second->release();
     _textures.clear();
 }

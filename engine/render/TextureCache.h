@@ -15,6 +15,7 @@
 
 namespace eng {
 
+class Scheduler;
 class Texture2D;
 
 // Textures by resolved file path. The cache holds one reference; a texture that
@@ -22,7 +23,8 @@ class Texture2D;
 // go, so dropping textures never frees one that is still drawn.
 class TextureCache {
 public:
-    TextureCache();
+    // Decoded pictures reach the main thread through the scheduler's main-thread queue.
+    explicit TextureCache(Scheduler* scheduler);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -57,6 +59,7 @@ public:
     void waitForQuit();
 
 private:
+    Scheduler* _scheduler;
     struct Job {
         std::string key;
         std::vector<uint8_t> bytes;

@@ -5,8 +5,8 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -32,9 +32,10 @@ Director::Director()
       _actionManager(new ActionManager()),
       _eventDispatcher(new EventDispatcher()),
       _renderer(new Renderer()),
-      _textureCache(new TextureCache())
+      _textureCache(new TextureCache(_scheduler.get()))
 {
     s_director = this;
+    _eventDispatcher->setDrawOrderRoot([this]() -> Node* { return _runningScene; });
     scheduleActionManager();
 }
 
@@ -53,6 +54,8 @@ void Director::purgeAll()
     _eventDispatcher->removeAllEventListeners();
     _textureCache->removeAllTextures();
     AutoreleasePool::instance().clear();
+    // Render textures just released keep their buffers for the next capture; free them while GL is there.
+    RenderTarget::purgeSpares();
     scheduleActionManager();
     _totalFrames = 0;
 }
@@ -70,6 +73,7 @@ void Director::setOpenGLView(GLView* view)
     safeRetain(view);
     safeRelease(_glView);
     _glView = view;
+    if (_glView) _glView->setEventDispatcher(_eventDispatcher.get());
     if (_glView && _glView->isOpenGLReady()) {
         _glView->makeCurrent();
         _renderer->initGL();
@@ -261,14 +265,21 @@ void Director::drawScene()
 {
     if (!_glView || !_glView->isOpenGLReady() || !_renderer->isReady()) return;
     _glView->makeCurrent();
-    glViewport(0, 0, static_cast<GLsizei>(_glView->getFrameSize().width),
-               static_cast<GLsizei>(_glView->getFrameSize().height));
-    _renderer->clear(_clearColor, true);
     _glView->applyViewport();
     Size design = _glView->getDesignResolutionSize();
     _renderer->pushProjection(Renderer::ortho(0, design.width, 0, design.height));
     if (_runningScene) _runningScene->visit(*_renderer, AffineTransform::IDENTITY, 0);
-    _renderer->render();
+    if (!_screenPixels) {
+        _renderer->discard();
+        _renderer->popProjection();
+        return;
+    }
+    // Letterbox bars keep the clear colour, so a layer can stand in for the clear
+    // only where the viewport covers the whole frame.
+    const Rect& vp = _glView->getViewPortRect();
+    const Size& fs = _glView->getFrameSize();
+    bool covers = vp.getMinX() <= 0 && vp.getMinY() <= 0 && vp.getMaxX() >= fs.width && vp.getMaxY() >= fs.height;
+    _renderer->renderFrame(_clearColor, covers);
     _renderer->popProjection();
     _glView->swapBuffers();
 }
@@ -303,6 +314,7 @@ void Director::reset()
     // (a destructor that autoreleases its children): drain until nothing is left.
     AutoreleasePool& pool = AutoreleasePool::instance();
     for (int round = 0; round < 64 && pool.size() > 0; ++round) pool.clear();
+    RenderTarget::purgeSpares();
     _eventDispatcher->setEnabled(true);
     _animating = true;
     _ended = false;

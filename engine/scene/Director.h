@@ -51,6 +51,11 @@ public:
     void mainLoop(float dt);
     void drawScene();
     void setDrawEnabled(bool on) { _drawEnabled = on; }
+    // Off: each frame is still visited (everything a visit does happens, render
+    // textures still draw) but the screen is not drawn. For runs that read no
+    // screen pixels, such as most tests: the GL's rasterising is most of a frame.
+    void setScreenPixels(bool on) { _screenPixels = on; }
+    bool hasScreenPixels() const { return _screenPixels; }
     unsigned getTotalFrames() const { return _totalFrames; }
     void setClearColor(const Color4F& c) { _clearColor = c; }
 
@@ -92,6 +97,7 @@ private:
     bool _sendCleanupToScene = false;
     bool _animating = true;
     bool _drawEnabled = true;
+    bool _screenPixels = true;
     bool _ended = false;
     unsigned _totalFrames = 0;
     Color4F _clearColor{0, 0, 0, 1};

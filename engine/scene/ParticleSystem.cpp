@@ -531,9 +531,22 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     unsigned textureName = _texture ? _texture->getName() : 0;
     float opacity = _displayedOpacity / 255.f;
     Color4F tint(Color4B(_displayedColor, 255));
+    // Unturned squares under a transform that keeps them square are point sprites.
+    bool upright = !_glProgram && transform.b == 0.f && transform.c == 0.f && transform.a == transform.d &&
+                   transform.a > 0.f;
     for (const Particle& p : _particles) {
         if (p.size <= 0) continue;
         Vec2 centre = centreInNodeSpace(p, worldToNode, parentToNode);
+        float a = p.color.a * opacity;
+        float k = premultiplied ? a : 1.f;
+        auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.f), 0L, 255L)); };
+        uint8_t r = byte(p.color.r * tint.r * k), g = byte(p.color.g * tint.g * k), b = byte(p.color.b * tint.b * k),
+                al = byte(a);
+        if (upright && p.rotation == 0.f) {
+            renderer.addPointSprite(transform.apply(centre), p.size * transform.a, Color4B(r, g, b, al), textureName,
+                                    _blendFunc, _globalZOrder);
+            continue;
+        }
         float half = p.size / 2;
         float rad = -degreesToRadians(p.rotation);
         float cr = std::cos(rad) * half, sr = std::sin(rad) * half;
@@ -542,11 +555,6 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         Vec2 br = transform.apply(centre + Vec2(cr + sr, sr - cr));
         Vec2 tl = transform.apply(centre + Vec2(-cr - sr, -sr + cr));
         Vec2 tr = transform.apply(centre + Vec2(cr - sr, sr + cr));
-        float a = p.color.a * opacity;
-        float k = premultiplied ? a : 1.f;
-        auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.f), 0L, 255L)); };
-        uint8_t r = byte(p.color.r * tint.r * k), g = byte(p.color.g * tint.g * k), b = byte(p.color.b * tint.b * k),
-                al = byte(a);
         Quad q;
         q.bl = {bl.x, bl.y, r, g, b, al, 0, 1};
         q.br = {br.x, br.y, r, g, b, al, 1, 1};

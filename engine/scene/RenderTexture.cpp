@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/GL.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -17,15 +17,6 @@ namespace eng {
 
 namespace {
 
-// What drawing into a texture changes and gives back when it ends.
-struct SavedTarget {
-    GLint fbo = 0;
-    GLint viewport[4] = {0, 0, 0, 0};
-    GLboolean scissor = GL_FALSE;
-    GLboolean stencil = GL_FALSE;
-    int stencilLayer = 0;
-};
-
 bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 } // namespace
@@ -34,10 +25,9 @@ RenderTexture::RenderTexture() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
 RenderTexture::~RenderTexture()
 {
-    if (_fbo) glDeleteFramebuffers(1, &_fbo);
-    if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
     safeRelease(_sprite);
     safeRelease(_texture);
+    RenderTarget::destroy(_target);
 }
 
 RenderTexture* RenderTexture::create(int width, int height, bool withDepthStencil)
@@ -63,51 +53,12 @@ bool RenderTexture::initWithSize(int width, int height, bool withDepthStencil)
         logError("RenderTexture: no GL context to draw a %dx%d texture in", width, height);
         return false;
     }
-    auto* tex = new Texture2D();
-    if (!tex->initWithData(nullptr, width, height, true)) {
-        logError("RenderTexture: cannot make a %dx%d texture", width, height);
-        tex->release();
-        return false;
-    }
-    _texture = tex;
+    _target = RenderTarget::create(width, height, withDepthStencil);
+    if (!_target) return false;
+    _texture = _target->getTexture();
+    _texture->retain();
     _width = width;
     _height = height;
-
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
-    if (withDepthStencil) {
-        glGenRenderbuffers(1, &_depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-    }
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
-        // A new render texture is fully transparent.
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        GLbitfield bits = GL_COLOR_BUFFER_BIT;
-        if (withDepthStencil) {
-            glDepthMask(GL_TRUE);
-            glStencilMask(0xFF);
-            glClearDepthf(1.f);
-            glClearStencil(0);
-            bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-        }
-        glClear(bits);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logError("RenderTexture: the %dx%d framebuffer is incomplete (0x%x)", width, height, status);
-        return false;
-    }
 
     _sprite = Sprite::createWithTexture(_texture);
     if (!_sprite) return false;
@@ -116,6 +67,8 @@ bool RenderTexture::initWithSize(int width, int height, bool withDepthStencil)
     setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
     return true;
 }
+
+bool RenderTexture::hasDepthStencil() const { return _target && _target->hasDepthStencil(); }
 
 void RenderTexture::begin() { open(false, Color4F(), false, 1.f, 0); }
 
@@ -135,43 +88,20 @@ void RenderTexture::open(bool clearColor, const Color4F& color, bool clearDepthS
     Renderer* renderer = Director::getInstance()->getRenderer();
     _drawing = true;
     renderer->pushGroup(_globalZOrder);
-    auto saved = std::make_shared<SavedTarget>();
-    GLuint fbo = _fbo;
+    RenderTarget* target = _target;
     int w = _width, h = _height;
-    bool ds = clearDepthStencil && _depthStencil != 0;
-    renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, saved, fbo, w, h, clearColor, color, ds, depth,
+    bool ds = clearDepthStencil;
+    // end() may still change the colour: a first opaque layer over the whole texture becomes the clear.
+    auto clearWith = clearColor ? std::make_shared<Color4F>(color) : nullptr;
+    _clearWith = clearWith;
+    renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, target, w, h, clearWith, ds, depth,
                                                                 stencil] {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &saved->fbo);
-        glGetIntegerv(GL_VIEWPORT, saved->viewport);
-        saved->scissor = glIsEnabled(GL_SCISSOR_TEST);
-        saved->stencil = glIsEnabled(GL_STENCIL_TEST);
-        saved->stencilLayer = renderer->getStencilLayer();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, w, h);
+        target->begin();
         // Clips on screen do not reach into the texture; clips inside it use its own stencil.
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_STENCIL_TEST);
-        renderer->setStencilLayer(0);
+        renderer->clips().pushTarget();
+        target->clear(clearWith.get(), ds, depth, stencil);
         renderer->pushProjection(Renderer::ortho(0, static_cast<float>(w), 0, static_cast<float>(h)));
-        if (clearColor || ds) {
-            GLbitfield bits = 0;
-            if (clearColor) {
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glClearColor(color.r, color.g, color.b, color.a);
-                bits |= GL_COLOR_BUFFER_BIT;
-            }
-            if (ds) {
-                glDepthMask(GL_TRUE);
-                glStencilMask(0xFF);
-                glClearDepthf(depth);
-                glClearStencil(stencil);
-                bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-            }
-            glClear(bits);
-        }
     });
-    // end() finds the state to give back here.
-    _saved = saved;
 }
 
 void RenderTexture::end()
@@ -181,15 +111,14 @@ void RenderTexture::end()
         return;
     }
     Renderer* renderer = Director::getInstance()->getRenderer();
-    std::shared_ptr<SavedTarget> saved = std::static_pointer_cast<SavedTarget>(_saved);
-    _saved.reset();
-    renderer->addCustom(std::numeric_limits<float>::max(), [renderer, saved] {
+    if (_clearWith)
+        renderer->foldIntoGroupClear(Rect(0, 0, static_cast<float>(_width), static_cast<float>(_height)), *_clearWith);
+    _clearWith.reset();
+    RenderTarget* target = _target;
+    renderer->addCustom(std::numeric_limits<float>::max(), [renderer, target] {
         renderer->popProjection();
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(saved->fbo));
-        glViewport(saved->viewport[0], saved->viewport[1], saved->viewport[2], saved->viewport[3]);
-        if (saved->scissor) glEnable(GL_SCISSOR_TEST);
-        if (saved->stencil) glEnable(GL_STENCIL_TEST);
-        renderer->setStencilLayer(saved->stencilLayer);
+        target->end();
+        renderer->clips().popTarget();
     });
     _drawing = false;
     renderer->popGroupAndRender();
@@ -217,13 +146,8 @@ bool RenderTexture::readImage(Image& out, bool flipImage)
         logError("RenderTexture: cannot read the picture between begin() and end()");
         return false;
     }
-    std::vector<uint8_t> px(static_cast<size_t>(_width) * _height * 4);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    std::vector<uint8_t> px;
+    if (!_target || !_target->readPixels(px)) return false;
     if (!out.initWithRawData(px.data(), _width, _height, true)) return false;
     if (flipImage) out.flipVertical();
     out.unpremultiplyAlpha();

@@ -27,6 +27,7 @@
 namespace eng {
 
 class Image;
+class RenderTarget;
 class Sprite;
 class Texture2D;
 
@@ -55,7 +56,7 @@ public:
     Texture2D* getTexture() const { return _texture; }
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
-    bool hasDepthStencil() const { return _depthStencil != 0; }
+    bool hasDepthStencil() const;
 
     // The picture read back, upright, straight alpha; the caller owns the image (release it).
     // Null, with a log line, when it cannot be read.
@@ -76,12 +77,11 @@ private:
     void open(bool clearColor, const Color4F& color, bool clearDepthStencil, float depth, int stencil);
 
     int _width = 0, _height = 0;
-    unsigned _fbo = 0;
-    unsigned _depthStencil = 0;
+    RenderTarget* _target = nullptr;
+    std::shared_ptr<Color4F> _clearWith; // between begin and end: the clear still to be done
     Texture2D* _texture = nullptr;
     Sprite* _sprite = nullptr;
     bool _drawing = false;
-    std::shared_ptr<void> _saved; // the target state begin() replaced
 };
 
 } // namespace eng

@@ -2,67 +2,11 @@
 
 #include "kit/grid/Adapter.h"
 
-#include "engine/render/GL.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 using namespace eng;
-
-namespace {
-
-// Scissor state saved by the clip's begin command and put back by its end command.
-struct ScissorState {
-    bool wasEnabled = false;
-    GLint previous[4] = {0, 0, 0, 0};
-};
-
-// The clip rectangle in window pixels: the view rectangle through the model
-// transform, the projection and viewport in force when the command runs (the
-// frame or a render texture alike).
-void scissorBox(const Renderer& renderer, const AffineTransform& model, const Size& view, GLint out[4])
-{
-    const Mat4& m = renderer.getProjection();
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    const Vec2 corners[4] = {{0, 0}, {view.width, 0}, {0, view.height}, {view.width, view.height}};
-    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
-    for (const Vec2& c : corners) {
-        Vec2 w = model.apply(c);
-        float nx = m[0] * w.x + m[4] * w.y + m[12];
-        float ny = m[1] * w.x + m[5] * w.y + m[13];
-        float px = static_cast<float>(vp[0]) + (nx + 1.f) * 0.5f * static_cast<float>(vp[2]);
-        float py = static_cast<float>(vp[1]) + (ny + 1.f) * 0.5f * static_cast<float>(vp[3]);
-        minX = std::min(minX, px);
-        maxX = std::max(maxX, px);
-        minY = std::min(minY, py);
-        maxY = std::max(maxY, py);
-    }
-    // Pixels whose centres lie inside the rectangle.
-    auto x0 = static_cast<GLint>(std::lround(minX));
-    auto y0 = static_cast<GLint>(std::lround(minY));
-    auto x1 = static_cast<GLint>(std::lround(maxX));
-    auto y1 = static_cast<GLint>(std::lround(maxY));
-    out[0] = x0;
-    out[1] = y0;
-    out[2] = std::max(0, x1 - x0);
-    out[3] = std::max(0, y1 - y0);
-}
-
-void intersect(GLint box[4], const GLint other[4])
-{
-    GLint x0 = std::max(box[0], other[0]);
-    GLint y0 = std::max(box[1], other[1]);
-    GLint x1 = std::min(box[0] + box[2], other[0] + other[2]);
-    GLint y1 = std::min(box[1] + box[3], other[1] + other[3]);
-    box[0] = x0;
-    box[1] = y0;
-    box[2] = std::max(0, x1 - x0);
-    box[3] = std::max(0, y1 - y0);
-}
-
-} // namespace
 
 GridView::GridView() = default;
 
@@ -515,25 +459,10 @@ void GridView::visit(Renderer& renderer, const AffineTransform& parentTransform,
     if (!_visible) return;
     layoutIfNeeded();
     AffineTransform model = parentTransform * getNodeToParentTransform();
-    Size view = _viewSize;
-    auto state = std::make_shared<ScissorState>();
     // Commands in a group sort among themselves, so the clip brackets every cell whatever its z.
     renderer.pushGroup(_globalZOrder);
-    renderer.addCustom(-FLT_MAX, [&renderer, model, view, state] {
-        GLint box[4];
-        scissorBox(renderer, model, view, box);
-        state->wasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-        if (state->wasEnabled) {
-            glGetIntegerv(GL_SCISSOR_BOX, state->previous);
-            intersect(box, state->previous);
-        }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box[0], box[1], box[2], box[3]);
-    });
+    renderer.addClipRect(-FLT_MAX, model, Rect(0, 0, _viewSize.width, _viewSize.height));
     Layer::visit(renderer, parentTransform, parentFlags);
-    renderer.addCustom(FLT_MAX, [state] {
-        if (state->wasEnabled) glScissor(state->previous[0], state->previous[1], state->previous[2], state->previous[3]);
-        else glDisable(GL_SCISSOR_TEST);
-    });
+    renderer.addClipEnd(FLT_MAX);
     renderer.popGroup();
 }

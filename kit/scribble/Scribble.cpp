@@ -1,8 +1,7 @@
 #include "kit/scribble/Scribble.h"
 
-#include "engine/render/GL.h"
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace eng;
@@ -129,8 +128,7 @@ bool finite(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 struct Scribble::Pass {
     bool clearOutput; // (0, 0, 0, k) in place of the target
     bool targetRate;  // the target-solid rate counts
-    bool blend;
-    GLenum src, dst;
+    BlendFunc blend;
 };
 
 Scribble::Scribble() = default;
@@ -247,18 +245,18 @@ void Scribble::draw(RenderTexture* canvas, const std::vector<Vec2>& stamps)
     bool perStamp = false;
     switch (_type) {
     case kBrushPaint:
-        if (_antiAliasingBrush) passes.push_back({false, true, true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
-        else passes.push_back({false, true, false, GL_ONE, GL_ZERO});
+        if (_antiAliasingBrush) passes.push_back({false, true, BlendFunc::ALPHA_PREMULTIPLIED});
+        else passes.push_back({false, true, BlendFunc::DISABLE});
         break;
-    case kBrushBlend: passes.push_back({false, true, true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}); break;
+    case kBrushBlend: passes.push_back({false, true, BlendFunc::ALPHA_PREMULTIPLIED}); break;
     case kBrushAlphaBlend:
         // canvas * (1 - k), then + t * k: a mix towards the target, one stamp at a time.
-        passes.push_back({true, true, true, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA});
-        passes.push_back({false, true, true, GL_ONE, GL_ONE});
+        passes.push_back({true, true, BlendFunc::FADE});
+        passes.push_back({false, true, BlendFunc::ADD_PREMULTIPLIED});
         perStamp = true;
         break;
     case kBrushErase:
-    case kBrushClear: passes.push_back({true, false, true, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA}); break;
+    case kBrushClear: passes.push_back({true, false, BlendFunc::FADE}); break;
     }
 
     // Everything the draw reads, taken now: the target may move before the next stroke.
@@ -324,60 +322,30 @@ void Scribble::draw(RenderTexture* canvas, const std::vector<Vec2>& stamps)
 
     canvas->begin();
     renderer->addCustom(0, [=, verts = std::move(verts)] {
-        program->use();
-        program->setProjection(renderer->getProjection().data());
-        auto loc = [program](const char* name) { return program->getUniformLocation(name); };
-        glUniform1i(loc("u_target"), 1);
-        glUniform1i(loc("u_shape"), 2);
-        glUniform1f(loc("u_alphaTest"), alphaTest);
-        glUniform1f(loc("u_brushSolid"), brushSolid);
-        glUniform1f(loc("u_brushRate"), brushRate);
-        glUniform4f(loc("u_shapeRect"), shapeRect[0], shapeRect[1], shapeRect[2], shapeRect[3]);
-        glUniform1f(loc("u_targetKind"), targetKind);
-        glUniform3f(loc("u_targetU"), targetU[0], targetU[1], targetU[2]);
-        glUniform3f(loc("u_targetV"), targetV[0], targetV[1], targetV[2]);
-        glUniform4f(loc("u_targetUV"), targetUV[0], targetUV[1], targetUV[2], targetUV[3]);
-        glUniform4f(loc("u_targetTint"), tint[0], tint[1], tint[2], tint[3]);
-        glUniform1f(loc("u_targetStraight"), straight);
-
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shapeTex);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, targetTex);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, brushTex);
-
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDisableVertexAttribArray(GLProgram::COLOR);
-        glEnableVertexAttribArray(GLProgram::POSITION);
-        glEnableVertexAttribArray(GLProgram::TEX_COORD);
-        const GLsizei stride = 4 * sizeof(float);
-        glVertexAttribPointer(GLProgram::POSITION, 2, GL_FLOAT, GL_FALSE, stride, verts.data());
-        glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, verts.data() + 2);
-
-        auto apply = [&](const Pass& pass) {
-            glUniform1f(loc("u_output"), pass.clearOutput ? 1.f : 0.f);
-            glUniform1f(loc("u_targetRate"), pass.targetRate ? targetRate : 1.f);
-            if (pass.blend) {
-                glEnable(GL_BLEND);
-                glBlendFunc(pass.src, pass.dst);
-            } else {
-                glDisable(GL_BLEND);
-            }
+        program->setUniformInt("u_target", 1);
+        program->setUniformInt("u_shape", 2);
+        program->setUniformFloat("u_alphaTest", alphaTest);
+        program->setUniformFloat("u_brushSolid", brushSolid);
+        program->setUniformFloat("u_brushRate", brushRate);
+        program->setUniformVec4("u_shapeRect", shapeRect[0], shapeRect[1], shapeRect[2], shapeRect[3]);
+        program->setUniformFloat("u_targetKind", targetKind);
+        program->setUniformVec3("u_targetU", targetU[0], targetU[1], targetU[2]);
+        program->setUniformVec3("u_targetV", targetV[0], targetV[1], targetV[2]);
+        program->setUniformVec4("u_targetUV", targetUV[0], targetUV[1], targetUV[2], targetUV[3]);
+        program->setUniformVec4("u_targetTint", tint[0], tint[1], tint[2], tint[3]);
+        program->setUniformFloat("u_targetStraight", straight);
+        const std::array<unsigned, 3> textures = {brushTex, targetTex, shapeTex};
+        auto drawPass = [&](const Pass& pass, size_t first, size_t count) {
+            program->setUniformFloat("u_output", pass.clearOutput ? 1.f : 0.f);
+            program->setUniformFloat("u_targetRate", pass.targetRate ? targetRate : 1.f);
+            renderer->drawTriangles(program, textures, pass.blend, verts.data(), first, count);
         };
         if (perStamp) {
             for (size_t i = 0; i < stampCount; ++i)
-                for (const Pass& pass : passes) {
-                    apply(pass);
-                    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), 6);
-                }
+                for (const Pass& pass : passes) drawPass(pass, i * 6, 6);
         } else {
-            for (const Pass& pass : passes) {
-                apply(pass);
-                glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(stampCount * 6));
-            }
+            for (const Pass& pass : passes) drawPass(pass, 0, stampCount * 6);
         }
-        glEnable(GL_BLEND);
     });
     canvas->end();
 }

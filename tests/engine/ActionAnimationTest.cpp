@@ -21,12 +21,8 @@ protected:
     // A square PNG of its own size, so every frame is told apart by its texture rect.
     static std::string writePng(const std::string& name, int side)
     {
-        std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4, 200);
-        Image img;
-        img.initWithRawData(px.data(), side, side);
-        std::string path = testenv::scratchDir() + "/anim-" + name;
-        EXPECT_TRUE(img.saveToFile(path));
-        return path;
+        return testenv::writeSolidPng(testenv::scratchDir() + "/anim-" + name, side, side,
+                                      Color4B(200, 200, 200, 200));
     }
 
     Sprite* addSprite()

@@ -17,19 +17,7 @@ std::string folder() { return testenv::scratchDir() + "/armature"; }
 
 std::string writeSolidPng(const std::string& name, int w, int h, Color4B c)
 {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = c.r;
-        px[i + 1] = c.g;
-        px[i + 2] = c.b;
-        px[i + 3] = c.a;
-    }
-    Image img;
-    img.initWithRawData(px.data(), w, h);
-    FileUtils::getInstance()->createDirectory(folder());
-    std::string path = folder() + "/" + name;
-    EXPECT_TRUE(img.saveToFile(path));
-    return path;
+    return testenv::writeSolidPng(folder() + "/" + name, w, h, c);
 }
 
 std::string writeFile(const std::string& name, const std::string& text)

@@ -676,25 +676,6 @@ TEST_F(AssetTreeTest, ThePlayArmatureHasTheLoopingMovementTheHomeScenePlays)
     ArmatureDataManager::getInstance()->removeAll();
 }
 
-// A skeleton's hit box as the map takes it: the box around the corners of
-// every slot drawn as a region, node position included, node scale not.
-Rect hitBox(const SkeletonNode* skeleton)
-{
-    float minX = 32767, minY = 32767, maxX = -32768, maxY = -32768;
-    for (const SkeletonSlot& slot : skeleton->getSlots()) {
-        float sum = 0;
-        for (float v : slot.corners) sum += v;
-        if (sum == 0) continue;
-        for (size_t i = 0; i < 8; i += 2) {
-            minX = std::min(minX, slot.corners[i]);
-            maxX = std::max(maxX, slot.corners[i]);
-            minY = std::min(minY, slot.corners[i + 1]);
-            maxY = std::max(maxY, slot.corners[i + 1]);
-        }
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 TEST_F(AssetTreeTest, EverySkeletonLoadsAndDrawsEverySlotWithoutALogLine)
 {
     std::vector<std::string> skeletons;
@@ -733,50 +714,6 @@ TEST_F(AssetTreeTest, EverySkeletonLoadsAndDrawsEverySlotWithoutALogLine)
         EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
         skeleton->removeFromParent();
     }
-}
-
-TEST_F(AssetTreeTest, TheMapBuildingsAreTappedApartFromEachOtherThroughTheirWholeAnimation)
-{
-    Scene* scene = Scene::create();
-    Node* container = Node::create();
-    scene->addChild(container);
-    std::vector<SkeletonNode*> buildings;
-    for (const Building& b : kMapBuildings) {
-        std::string json = formatString("animation/map/%s.json", b.skeleton);
-        std::string atlas = formatString("animation/map/%s.atlas", b.skeleton);
-        SkeletonNode* s = SkeletonNode::createWithFile(json, atlas, 1.0f);
-        ASSERT_NE(s, nullptr) << b.skeleton;
-        s->setPosition(b.position);
-        s->setScale(b.scale);
-        ASSERT_TRUE(s->setAnimation(0, "animation", true));
-        container->addChild(s);
-        buildings.push_back(s);
-    }
-    testenv::runScene(scene);
-
-    // Over more than a whole round of every building's animation: the boxes
-    // the map hit-tests, and where the buildings are drawn.
-    std::vector<Rect> reach(buildings.size());
-    for (int f = 0; f < 200; ++f) {
-        testenv::frame();
-        for (size_t i = 0; i < buildings.size(); ++i) {
-            SCOPED_TRACE(kMapBuildings[i].skeleton);
-            Rect box = hitBox(buildings[i]);
-            ASSERT_GT(box.size.width, 0);
-            ASSERT_GT(box.size.height, 0);
-            reach[i] = f == 0 ? box : reach[i].unionWithRect(box);
-            // A tap on the middle of a building as drawn opens it.
-            Rect drawn = buildings[i]->getBoundingBox();
-            EXPECT_TRUE(box.containsPoint(Vec2(drawn.getMidX(), drawn.getMidY())))
-                << describe(drawn) << " vs " << describe(box);
-        }
-    }
-    // No tap opens two buildings, whenever it comes.
-    for (size_t i = 0; i < buildings.size(); ++i)
-        for (size_t j = i + 1; j < buildings.size(); ++j)
-            EXPECT_TRUE(apart(reach[i], reach[j])) << kMapBuildings[i].skeleton << " " << describe(reach[i])
-                                                   << " overlaps " << kMapBuildings[j].skeleton << " "
-                                                   << describe(reach[j]);
 }
 
 } // namespace

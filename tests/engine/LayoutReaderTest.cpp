@@ -205,14 +205,22 @@ TEST_F(LayoutReaderTest, BrokenLayoutFilesGiveNoTreeAndALineNamingThem)
 TEST_F(LayoutReaderTest, DamageAnywhereInALayoutIsSurvived)
 {
     std::vector<uint8_t> good = uitest::readBytes(uitest::compiledLayout("screen"));
-    LogCapture quiet;
+    ASSERT_FALSE(good.empty());
+    LogCapture log;
     std::mt19937 random(7);
+    // Every refusal names the file in a log line; a silent null would hide the damage.
+    size_t refused = 0, silent = 0;
     for (size_t i = 0; i < good.size(); ++i) {
         for (uint8_t pattern : {uint8_t(0xFF), uint8_t(0x80), static_cast<uint8_t>(random())}) {
             std::vector<uint8_t> bytes = good;
             bytes[i] ^= pattern;
+            log.clear();
             Node* n = LayoutReader::createNodeFromBuffer(bytes.data(), bytes.size(), "flipped.csb");
+            if (!n && !log.contains("flipped.csb")) ++silent;
+            log.clear();
             Timeline* t = LayoutReader::createTimelineFromBuffer(bytes.data(), bytes.size(), "flipped.csb");
+            if (!t && !log.contains("flipped.csb")) ++silent;
+            if (!n) ++refused;
             if (n && t) {
                 n->runAction(t);
                 t->play("in", true);
@@ -223,6 +231,8 @@ TEST_F(LayoutReaderTest, DamageAnywhereInALayoutIsSurvived)
         if (i % 64 == 0) AutoreleasePool::instance().clear();
     }
     AutoreleasePool::instance().clear();
+    EXPECT_EQ(silent, 0u);
+    EXPECT_GT(refused, 0u) << "the layout's verification never refused a damaged file";
 }
 
 TEST_F(LayoutReaderTest, BrokenWidgetFilesGiveNoTreeAndSayWhere)

@@ -25,18 +25,7 @@ std::string writeFile(const std::string& name, const std::string& text)
 
 std::vector<uint8_t> solidPng(int w, int h, Color4B c)
 {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = c.r;
-        px[i + 1] = c.g;
-        px[i + 2] = c.b;
-        px[i + 3] = c.a;
-    }
-    Image img;
-    img.initWithRawData(px.data(), w, h);
-    std::vector<uint8_t> png;
-    EXPECT_TRUE(img.encodePNG(png));
-    return png;
+    return testenv::pngBytes(w, h, [c](int, int) { return c; });
 }
 
 std::vector<uint8_t> gzip(const std::vector<uint8_t>& in)

@@ -13,26 +13,12 @@ namespace pixels {
 // A PNG in the scratch folder whose pixel (x, y) (origin top left) is fill(x, y).
 inline std::string writePng(const std::string& name, int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            eng::Color4B c = fill(x, y);
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
-    eng::Image img;
-    img.initWithRawData(px.data(), w, h);
-    std::string path = testenv::scratchDir() + "/" + name;
-    EXPECT_TRUE(img.saveToFile(path));
-    return path;
+    return testenv::writePng(testenv::scratchDir() + "/" + name, w, h, fill);
 }
 
 inline std::string writeSolidPng(const std::string& name, int w, int h, eng::Color4B c)
 {
-    return writePng(name, w, h, [c](int, int) { return c; });
+    return testenv::writeSolidPng(testenv::scratchDir() + "/" + name, w, h, c);
 }
 
 // Pixel of an upright image, x/y with the origin at the lower left (as nodes are placed).

@@ -1,5 +1,7 @@
 #include "tests/engine/PixelHelpers.h"
 
+#include "engine/render/RenderTarget.h"
+
 #include <jpeglib.h>
 
 #include <cstdio>
@@ -178,6 +180,49 @@ private:
     Node* _content = nullptr;
     RenderTexture* _rt = nullptr;
 };
+
+TEST_F(RenderTextureTest, ANewTextureOfASizeUsedBeforeStartsTransparentAndLeavesTheOldPictureAlone)
+{
+    // Captures of one size reuse the buffers of the one before; the pictures must stay apart.
+    const Color4B green(0, 255, 0, 255);
+    for (bool depthStencil : {false, true}) {
+        SCOPED_TRACE(depthStencil ? "with depth and stencil" : "colour only");
+        AutoreleasePool::instance().clear();
+        RenderTarget::purgeSpares();
+        RenderTexture* first = RenderTexture::create(32, 32, depthStencil);
+        ASSERT_NE(first, nullptr);
+        first->clear(1, 0, 0, 1);
+        Texture2D* kept = first->getTexture();
+        kept->retain(); // still shown somewhere after its render texture is gone
+        AutoreleasePool::instance().clear();
+        EXPECT_EQ(RenderTarget::spareCount(), 1);
+
+        RenderTexture* second = RenderTexture::create(32, 32, depthStencil);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(RenderTarget::spareCount(), 0) << "the spare buffers serve the new texture";
+        EXPECT_NE(second->getTexture(), kept);
+        EXPECT_EQ(pixels::at(readBack(second), 5, 5), kClear);
+        second->beginWithClear(0, 1, 0, 1);
+        second->end();
+
+        // The kept picture, drawn on its own, is still red.
+        RenderTexture* check = RenderTexture::create(16, 16);
+        Sprite* shown = Sprite::createWithTexture(kept);
+        shown->setPosition(8, 8);
+        check->beginWithClear(0, 0, 0, 0);
+        check->drawNode(shown);
+        check->end();
+        EXPECT_EQ(pixels::at(readBack(check), 5, 5), kRed);
+        EXPECT_EQ(pixels::at(readBack(second), 5, 5), green);
+        kept->release();
+
+        // The buffers the green picture was drawn through serve the next texture, which starts clear.
+        AutoreleasePool::instance().clear();
+        RenderTexture* third = RenderTexture::create(32, 32, depthStencil);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(pixels::at(readBack(third), 5, 5), kClear);
+    }
+}
 
 TEST_F(RenderTextureTest, CapturesWhileAFrameIsBeingBuilt)
 {

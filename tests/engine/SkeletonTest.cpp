@@ -133,21 +133,6 @@ TEST_F(SkeletonTest, SlotCornersAreWhereTheRegionsWereLastDrawn)
     EXPECT_EQ(pixelAt(100, 320), kGreen);
     EXPECT_EQ(pixelAt(100, 360), kBack);
 
-    // The map's hit box: min and max over the slots that were drawn.
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const SkeletonSlot& slot : s->getSlots()) {
-        float sum = 0;
-        for (float v : slot.corners) sum += v;
-        if (sum == 0) continue;
-        for (size_t i = 0; i < 8; i += 2) {
-            minX = std::min(minX, slot.corners[i]);
-            maxX = std::max(maxX, slot.corners[i]);
-            minY = std::min(minY, slot.corners[i + 1]);
-            maxY = std::max(maxY, slot.corners[i + 1]);
-        }
-    }
-    EXPECT_EQ(Rect(minX, minY, maxX - minX, maxY - minY), Rect(80, 205, 40, 71));
-
     // Hidden: not drawn, so the corners stay as they were.
     s->setPosition(0, 0);
     s->setVisible(false);

@@ -20,17 +20,7 @@ inline void writePng(const std::string& relPath, int w, int h, eng::Color4B c)
 {
     std::filesystem::path path = std::filesystem::path(assetsDir()) / relPath;
     if (std::filesystem::exists(path)) return;
-    std::filesystem::create_directories(path.parent_path());
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = c.r;
-        px[i + 1] = c.g;
-        px[i + 2] = c.b;
-        px[i + 3] = c.a;
-    }
-    eng::Image img;
-    img.initWithRawData(px.data(), w, h);
-    EXPECT_TRUE(img.saveToFile(path.string()));
+    testenv::writeSolidPng(path.string(), w, h, c);
 }
 
 // The build folder: the test program lives in its tests/ folder. (CTest may not

@@ -96,18 +96,14 @@ TEST_F(WidgetTest, AWidgetTakesTouchesOnlyWhereItCanBeSeenAndUsed)
         parent->addChild(clip);
         Button* b = addButton(Vec2(100, 100), clip);
         // Something behind that takes whatever the button leaves.
-        bool behind = false;
-        auto* back = EventListenerTouchOneByOne::create();
-        back->onTouchBegan = [&](Touch*, Event*) { return behind = true; };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(back, 1);
+        testenv::TouchesBelow behind;
         PhaseLog log;
         b->addTouchEventListener(log.callback());
         c.setUp(b, parent, clip);
 
         testenv::tap(c.touch);
         EXPECT_EQ(!log.phases.empty(), c.taken);
-        EXPECT_EQ(behind, !c.taken) << "a taken touch is swallowed, a refused one passes on";
-        Director::getInstance()->getEventDispatcher()->removeEventListener(back);
+        EXPECT_EQ(behind.count() > 0, !c.taken) << "a taken touch is swallowed, a refused one passes on";
         parent->removeFromParent();
     }
 }

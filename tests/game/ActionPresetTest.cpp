@@ -2,6 +2,9 @@
 
 #include "manage/CMActionManager.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace eng;
 
 namespace {
@@ -41,34 +44,77 @@ protected:
 
 } // namespace
 
-TEST_F(ActionPresetTest, TheJellySquashesInSixStepsAndEndsAfterFiftyEightHundredths)
+TEST_F(ActionPresetTest, TheJellySquashesAlternatelyLessEachTimeAndSettlesRoundWithinSixTenths)
 {
     ActionInterval* jelly = CMActionManager::getJellyAction();
-    EXPECT_NEAR(jelly->getDuration(), 0.58f, 1e-4);
     jelly->retain();
-    expectAlong(jelly, {{0.13, 1, 0.9f, -1},
-                        {0.24, 0.92f, 1, -1},
-                        {0.34, 1, 0.96f, -1},
-                        {0.43, 0.98f, 1, -1},
-                        {0.51, 1, 0.99f, -1},
-                        {0.58, 0.99f, 1, -1},
-                        {1.0, 0.99f, 1, -1}});
+    node->runAction(jelly);
+    // The deepest squash of each phase, a phase being the time one axis is the squashed one.
+    std::vector<float> squash;
+    std::vector<bool> squashedY;
+    double t = 0;
+    for (; t < 1.0 && !jelly->isDone(); t += 0.002) {
+        testenv::tick(0.002, 500);
+        float dx = 1 - node->getScaleX(), dy = 1 - node->getScaleY();
+        if (dx <= 1e-4f && dy <= 1e-4f) continue;
+        bool y = dy > dx;
+        float depth = std::max(dx, dy);
+        if (squashedY.empty() || squashedY.back() != y) {
+            squashedY.push_back(y);
+            squash.push_back(depth);
+        } else {
+            squash.back() = std::max(squash.back(), depth);
+        }
+    }
     EXPECT_TRUE(jelly->isDone());
+    EXPECT_LE(t, 0.6) << "a jelly answers a tap, it must be brief";
+    ASSERT_GE(squash.size(), 4u);
+    EXPECT_TRUE(squashedY.front()) << "it squashes down first";
+    for (size_t i = 1; i < squash.size(); ++i) {
+        EXPECT_NE(squashedY[i], squashedY[i - 1]);
+        EXPECT_LE(squash[i], squash[i - 1] + 1e-4f) << "phase " << i << " squashes more than the one before";
+    }
+    EXPECT_LT(squash.back(), squash.front() / 4) << "the wobble dies down";
+    EXPECT_NEAR(node->getScaleX(), 1, 0.02);
+    EXPECT_NEAR(node->getScaleY(), 1, 0.02);
     jelly->release();
 }
 
 TEST_F(ActionPresetTest, TheLoopingPresetsGoOnForever)
 {
-    ActionInterval* beats = CMActionManager::getHeartBeats();
-    beats->retain();
-    expectAlong(beats, {{0.2, 1.1f, 1.1f, -1}, {0.7, 0.9f, 0.9f, -1}, {0.9, 1.1f, 1.1f, -1}, {1.4, 0.9f, 0.9f, -1}});
-    EXPECT_FALSE(beats->isDone());
-    beats->release();
-    node->stopAllActions();
-    node->setScale(1);
+    // Grows past its size and shrinks below it in every period, and never ends.
+    auto expectPulses = [this](ActionInterval* action, double period, int periods) {
+        action->retain();
+        node->setScale(1);
+        node->runAction(action);
+        for (int p = 0; p < periods; ++p) {
+            float most = 0, least = 10;
+            for (double t = 0; t < period; t += 0.01) {
+                testenv::tick(0.01, 100);
+                most = std::max(most, node->getScaleX());
+                least = std::min(least, node->getScaleX());
+            }
+            EXPECT_GT(most, 1.02f) << "period " << p;
+            EXPECT_LT(least, 0.98f) << "period " << p;
+        }
+        EXPECT_FALSE(action->isDone());
+        action->release();
+        node->stopAllActions();
+        node->setScale(1);
+    };
+    expectPulses(CMActionManager::getHeartBeats(), 0.7, 3);
+    expectPulses(CMActionManager::getZoomInAndOut(0.3f, 0.5f), 0.8, 3);
 
-    expectAlong(CMActionManager::getZoomInAndOut(0.3f, 0.5f),
-                {{0.3, 1.1f, 1.1f, -1}, {0.8, 0.9f, 0.9f, -1}, {1.1, 1.1f, 1.1f, -1}});
+    // The zoom's two times are its own: largest when growing ends, smallest when shrinking does.
+    node->runAction(CMActionManager::getZoomInAndOut(0.3f, 0.5f));
+    testenv::tick(0.3, 1000);
+    float grown = node->getScaleX();
+    testenv::tick(0.5, 1000);
+    float shrunk = node->getScaleX();
+    testenv::tick(0.3, 1000);
+    EXPECT_NEAR(node->getScaleX(), grown, 0.01);
+    EXPECT_GT(grown, 1.f);
+    EXPECT_LT(shrunk, 1.f);
     node->stopAllActions();
     node->setScale(1);
 

@@ -15,12 +15,7 @@ std::string picture(const std::string& name, int w, int h)
 {
     std::string path = testenv::scratchDir() + "/strip/" + name;
     if (FileUtils::getInstance()->isFileExist(path)) return path;
-    FileUtils::getInstance()->createDirectory(testenv::scratchDir() + "/strip");
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 180);
-    Image img;
-    img.initWithRawData(px.data(), w, h);
-    EXPECT_TRUE(img.saveToFile(path));
-    return path;
+    return testenv::writeSolidPng(path, w, h, Color4B(180, 180, 180, 180));
 }
 
 // A headless view of another shape for the test's length.

@@ -135,25 +135,19 @@ TEST_F(DialogTest, NoIsTakenDuringInAndOnlyTheLastTappedButtonIsReported)
 
 TEST_F(DialogTest, NothingBelowTheOpenPopupHearsATouch)
 {
-    int below = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++below;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    testenv::TouchesBelow below(layer);
     testenv::tap(Vec2(30, 30));
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
     Dialog* d = show();
     testenv::frame();
     testenv::tap(Vec2(30, 30));
     testenv::tap(Vec2(320, 480));
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
     ASSERT_TRUE(tickUntilInHasEnded(d));
     gametest::tapNode(button(d, "btn_no"));
     ASSERT_TRUE(tickUntilClosed(d));
     testenv::tap(Vec2(30, 30));
-    EXPECT_EQ(below, 2);
+    EXPECT_EQ(below.count(), 2);
 }
 
 TEST_F(DialogTest, EachTypePicksItsMessageAndOtherTypesOnlyStoreTheType)
@@ -204,13 +198,7 @@ TEST_F(DialogTest, WithoutItsLayoutNoPopupIsSetUpAndTouchesStillReachTheScreen)
 {
     FileUtils::getInstance()->setSearchPaths({}); // neither the asset tree's layout nor the stand-in
     FileUtils::getInstance()->setAssetRoot(testenv::scratchDir());
-    int below = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++below;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    testenv::TouchesBelow below(layer);
     LogCapture logs;
     EXPECT_EQ(Dialog::create(), nullptr);
     EXPECT_EQ(show(), nullptr);
@@ -218,5 +206,5 @@ TEST_F(DialogTest, WithoutItsLayoutNoPopupIsSetUpAndTouchesStillReachTheScreen)
     EXPECT_EQ(dialogsOn(layer), 0u);
     EXPECT_TRUE(logs.contains("studio/popup.csb"));
     testenv::tap(Vec2(320, 480));
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
 }

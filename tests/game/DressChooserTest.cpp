@@ -68,19 +68,13 @@ TEST_F(DressChooserTest, ThePopupCoversTheOwnerWithItsBoxTitleCloseAndChoices)
 
 TEST_F(DressChooserTest, TouchesAroundTheBoxReachNothingBelow)
 {
-    int below = 0;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&](Touch*, Event*) {
-        ++below;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, owner);
+    testenv::TouchesBelow below(owner);
     LayerColor* shade = DressChooser::show(owner, "btn_close_inMap");
     ASSERT_NE(shade, nullptr);
     testenv::tap(Vec2(10, 10));
     testenv::tap(Vec2(320, 480)); // on the box, between the choices
     testenv::tap(Vec2(630, 950));
-    EXPECT_EQ(below, 0);
+    EXPECT_EQ(below.count(), 0);
     EXPECT_EQ(eventCount(), 0u);
     EXPECT_EQ(shade->getParent(), owner);
 }

@@ -215,7 +215,9 @@ TEST_F(DressUpSceneTest, ADressTakesOffTopAndBottomsAndTheReverse)
             EXPECT_EQ(shown(room, "dress_1") != "", s.dress);
             EXPECT_EQ(shown(room, "top_1") != "", s.top);
             EXPECT_EQ(shown(room, "bottoms_1") != "", s.bottoms);
-            if (s.bottoms2 >= 0) EXPECT_EQ(shown(room, "bottoms_2") != "", s.bottoms2 == 1);
+            if (s.bottoms2 >= 0) {
+                EXPECT_EQ(shown(room, "bottoms_2") != "", s.bottoms2 == 1);
+            }
         }
     }
 }

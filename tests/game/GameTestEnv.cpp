@@ -16,6 +16,8 @@ namespace gametest {
 void GameTest::SetUp()
 {
     testenv::EngineTest::SetUp();
+    // Scene tests check nodes, events and files; one that reads the screen still can.
+    testenv::readsNoPixels();
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setAssetRoot(testenv::binaryDir() + "/assets");
     files->setSearchPaths({"content/", "studio/", "sound/", "studio/ui/"});

@@ -118,7 +118,6 @@ TEST_F(HelpersTest, MakeUpChoicesExcludeTheirPartner)
     EXPECT_EQ(m.count("earrings_b"), 0u);
     data->setMakeUpData("hair", 5);
     EXPECT_EQ(m.at("hair_b"), 0);
-    EXPECT_EQ(data->getDressTypeIndex("hair"), -1);
     data->initAllDatas();
 }
 

@@ -14,11 +14,7 @@ protected:
     void SetUp() override
     {
         testenv::EngineTest::SetUp();
-        std::vector<uint8_t> px(30 * 30 * 4, 255);
-        Image img;
-        img.initWithRawData(px.data(), 30, 30);
-        border = testenv::scratchDir() + "/border.png";
-        ASSERT_TRUE(img.saveToFile(border));
+        border = testenv::writeSolidPng(testenv::scratchDir() + "/border.png", 30, 30, Color4B(255, 255, 255, 255));
         scene = Scene::create();
         grid = GridView::create(Size(100, 300));
         grid->setPosition(100, 200);

@@ -172,19 +172,13 @@ TEST_F(GridViewTest, TakesTouchesInsideItsOwnRectangleOnly)
     GridView* grid = makeGrid(Size(200, 300), Vec2(100, 100));
     adapter->setDatas(cells(1, Size(100, 100))); // top-left cell only
     testenv::frame();
-    int below = 0;
-    auto* under = EventListenerTouchOneByOne::create();
-    under->onTouchBegan = [&below](Touch*, Event*) {
-        ++below;
-        return true;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(under, 1);
+    testenv::TouchesBelow below;
 
     testenv::tap(Vec2(250, 150)); // inside the grid, on no cell: taken, no click
-    EXPECT_EQ(below, 0);
+    EXPECT_EQ(below.count(), 0);
     EXPECT_TRUE(clicks.empty());
     testenv::tap(Vec2(350, 150)); // outside the view
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
     testenv::tap(Vec2(150, 350)); // on the cell
     EXPECT_EQ(clicks, std::vector<int>{1});
 
@@ -201,7 +195,7 @@ TEST_F(GridViewTest, TakesTouchesInsideItsOwnRectangleOnly)
     grid->setVisible(false);
     testenv::tap(Vec2(150, 350));
     EXPECT_EQ(clicks, (std::vector<int>{1, 1}));
-    EXPECT_EQ(below, 2);
+    EXPECT_EQ(below.count(), 2);
 }
 
 TEST_F(GridViewTest, ACancelledPressRestoresTheCellWithoutAClick)

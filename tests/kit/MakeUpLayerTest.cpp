@@ -62,16 +62,7 @@ protected:
     }
     void solid(const std::string& name, int w, int h, Color4B c)
     {
-        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            px[i] = c.r;
-            px[i + 1] = c.g;
-            px[i + 2] = c.b;
-            px[i + 3] = c.a;
-        }
-        eng::Image img;
-        img.initWithRawData(px.data(), w, h);
-        img.saveToFile(assetRoot() + "/" + name);
+        testenv::writeSolidPng(assetRoot() + "/" + name, w, h, c);
     }
     // The picture read back upright, through a render texture of its size.
     Color4B pixel(eng::Sprite* picture, int x, int yFromTop)

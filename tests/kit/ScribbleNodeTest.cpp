@@ -334,34 +334,31 @@ TEST_F(ScribbleNodeTest, TakesTouchesOnlyWhenAskedAndThenPaintsAlongTheFinger)
     node->useTargetColor(Color4F(1, 0, 0, 1));
     ASSERT_TRUE(node->useBrush(brush(4, 255)));
     scene->addChild(node);
-    int below = 0;
-    auto* fallback = EventListenerTouchOneByOne::create();
-    fallback->onTouchBegan = [&](Touch*, Event*) { return ++below, true; };
-    scene->getEventDispatcher()->addEventListenerWithFixedPriority(fallback, 1);
+    testenv::TouchesBelow below;
     testenv::runScene(scene);
 
     EXPECT_FALSE(node->isTouchEnabled());
     testenv::touchBegin(Vec2(110, 120));
     testenv::touchMove(Vec2(140, 120));
     testenv::touchEnd(Vec2(140, 120));
-    EXPECT_EQ(below, 1) << "a canvas takes no touch by default";
+    EXPECT_EQ(below.count(), 1) << "a canvas takes no touch by default";
     EXPECT_EQ(pixels::at(canvasPixels(node), 25, 20), kClear);
 
     node->setTouchEnabled(true);
     testenv::touchBegin(Vec2(110, 120));
     testenv::touchMove(Vec2(140, 120));
     testenv::touchEnd(Vec2(140, 120));
-    EXPECT_EQ(below, 1) << "the canvas took and swallowed the touch";
+    EXPECT_EQ(below.count(), 1) << "the canvas took and swallowed the touch";
     pixels::Picture px = canvasPixels(node);
     EXPECT_EQ(pixels::at(px, 10, 20), kRed);
     EXPECT_EQ(pixels::at(px, 25, 20), kRed);
     EXPECT_EQ(pixels::at(px, 40, 20), kRed);
 
     testenv::tap(Vec2(300, 300));
-    EXPECT_EQ(below, 2) << "a touch off the canvas goes on";
+    EXPECT_EQ(below.count(), 2) << "a touch off the canvas goes on";
     node->setTouchEnabled(false);
     testenv::tap(Vec2(120, 120));
-    EXPECT_EQ(below, 3);
+    EXPECT_EQ(below.count(), 3);
 }
 
 } // namespace

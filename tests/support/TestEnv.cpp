@@ -1,5 +1,7 @@
 #include "tests/support/TestEnv.h"
 
+#include "engine/render/RenderTarget.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -67,9 +69,17 @@ void tap(const eng::Vec2& p)
 
 bool readFrame(eng::Image& out)
 {
-    eng::GLView* v = eng::Director::getInstance()->getOpenGLView();
+    eng::Director* d = eng::Director::getInstance();
+    if (!d->hasScreenPixels()) {
+        d->setScreenPixels(true);
+        d->drawScene();
+        d->setScreenPixels(false);
+    }
+    eng::GLView* v = d->getOpenGLView();
     return v && v->readFrame(out);
 }
+
+void readsNoPixels() { eng::Director::getInstance()->setScreenPixels(false); }
 
 eng::Color4B framePixel(const eng::Image& img, int x, int y)
 {
@@ -101,14 +111,90 @@ std::string scratchDir()
     return dir;
 }
 
+namespace {
+// Render textures a fixture lets go after its test (in its destructor) keep
+// their buffers for the next capture; free them before the program ends.
+struct FreeKeptTargets : ::testing::Environment {
+    void TearDown() override { eng::RenderTarget::setKeepingSpares(false); }
+};
+const auto* const kFreeKeptTargets = ::testing::AddGlobalTestEnvironment(new FreeKeptTargets);
+} // namespace
+
 void EngineTest::SetUp()
 {
+    eng::RenderTarget::purgeSpares();
     eng::WallClock::set(&clock());
     ensureView();
     eng::FileUtils::getInstance()->setWritablePath(scratchDir() + "/writable");
     eng::UserDefault::getInstance()->reload();
+    eng::Director::getInstance()->setScreenPixels(true);
 }
 
 void EngineTest::TearDown() { eng::Director::getInstance()->purgeAll(); }
+
+namespace {
+eng::Image* pictureOf(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            eng::Color4B c = fill(x, y);
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    auto* img = new eng::Image();
+    img->initWithRawData(px.data(), w, h);
+    return img;
+}
+} // namespace
+
+std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill)
+{
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    eng::Image* img = pictureOf(w, h, fill);
+    EXPECT_TRUE(img->saveToFile(path)) << path;
+    img->release();
+    return path;
+}
+
+std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c)
+{
+    return writePng(path, w, h, [c](int, int) { return c; });
+}
+
+std::vector<uint8_t> pngBytes(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
+{
+    eng::Image* img = pictureOf(w, h, fill);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(img->encodePNG(out));
+    img->release();
+    return out;
+}
+
+TouchesBelow::TouchesBelow(eng::Node* node, bool takes, int priority)
+{
+    auto* l = eng::EventListenerTouchOneByOne::create();
+    std::shared_ptr<int> count = _count;
+    l->onTouchBegan = [count, takes](eng::Touch*, eng::Event*) {
+        ++*count;
+        return takes;
+    };
+    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
+    if (node) d->addEventListenerWithSceneGraphPriority(l, node);
+    else d->addEventListenerWithFixedPriority(l, priority);
+    _listener = l;
+    _listener->retain();
+}
+
+TouchesBelow::~TouchesBelow()
+{
+    // Dropped already when the test's director was purged first; removing twice is harmless.
+    if (eng::Director* d = eng::Director::getInstanceIfExists()) d->getEventDispatcher()->removeEventListener(_listener);
+    _listener->release();
+}
 
 } // namespace testenv

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace testenv {
 
@@ -27,8 +31,12 @@ void touchBegin(const eng::Vec2& p, int id = 0);
 void touchMove(const eng::Vec2& p, int id = 0);
 void touchEnd(const eng::Vec2& p, int id = 0);
 
-// Reads the frame drawn last.
+// Reads the frame drawn last (drawn now, from the scene as it stands, when the
+// test reads no pixels otherwise).
 bool readFrame(eng::Image& out);
+// The test reads no screen pixels: frames are visited but not drawn, which
+// saves most of their time. Each test starts with pixels on.
+void readsNoPixels();
 // RGBA of one frame pixel, x/y in frame pixels with the origin lower left.
 eng::Color4B framePixel(const eng::Image& frame, int x, int y);
 
@@ -38,6 +46,30 @@ std::string binaryDir();
 
 // Folder with test data files written by tests; wiped per process.
 std::string scratchDir();
+
+// Pictures for tests. A PNG at `path` (its folders made) whose pixel (x, y),
+// origin top left, is fill(x, y); the path is returned.
+std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill);
+std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c);
+// The PNG file's bytes, written nowhere.
+std::vector<uint8_t> pngBytes(int w, int h, const std::function<eng::Color4B(int, int)>& fill);
+
+// Counts the touches that get past everything a test looks at: a listener
+// behind all nodes (fixed priority, 1 unless given), or at a node's place in
+// the draw order. It takes each touch it hears unless told to let it pass,
+// and stops listening when it goes.
+class TouchesBelow {
+public:
+    explicit TouchesBelow(eng::Node* node = nullptr, bool takes = true, int priority = 1);
+    ~TouchesBelow();
+    TouchesBelow(const TouchesBelow&) = delete;
+    TouchesBelow& operator=(const TouchesBelow&) = delete;
+    int count() const { return *_count; }
+
+private:
+    std::shared_ptr<int> _count = std::make_shared<int>(0);
+    eng::EventListener* _listener = nullptr;
+};
 
 class EngineTest : public ::testing::Test {
 protected:

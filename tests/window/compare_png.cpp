@@ -1,5 +1,6 @@
-// compare_png A B X Y W H: the two pictures agree inside the rectangle (frame
-// pixels, origin top left), within a small tolerance per channel.
+// compare_png [--differ] A B X Y W H: the two pictures agree inside the
+// rectangle (frame pixels, origin top left), within a small tolerance per
+// channel; with --differ, they must not agree there (something was drawn).
 #include "engine/render/Image.h"
 
 #include <cstdio>
@@ -8,8 +9,13 @@
 
 int main(int argc, char** argv)
 {
+    bool differ = argc > 1 && std::string(argv[1]) == "--differ";
+    if (differ) {
+        ++argv;
+        --argc;
+    }
     if (argc != 7) {
-        std::fprintf(stderr, "usage: compare_png A B X Y W H\n");
+        std::fprintf(stderr, "usage: compare_png [--differ] A B X Y W H\n");
         return 2;
     }
     eng::Image a, b;
@@ -26,6 +32,15 @@ int main(int argc, char** argv)
                 size_t i = (static_cast<size_t>(y) * a.getWidth() + x) * 4 + c;
                 if (std::abs(a.getData()[i] - b.getData()[i]) > 8) ++bad;
             }
+    if (differ) {
+        // A painted stroke changes hundreds of pixels, not a stray few.
+        if (bad < 300) {
+            std::fprintf(stderr, "only %ld channel values differ in the rectangle\n", bad);
+            return 1;
+        }
+        std::printf("pictures differ in %dx%d at (%d, %d): %ld channel values\n", w, h, x0, y0, bad);
+        return 0;
+    }
     if (bad) {
         std::fprintf(stderr, "%ld channel values differ in the rectangle\n", bad);
         return 1;

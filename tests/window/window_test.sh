@@ -6,10 +6,13 @@ bin=$1 compare=$2 here=$3 out=$4
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/window" "$out/headless"
 
-"$bin" --headless --play "$here/headless.play" --out "$out/headless" > "$out/headless/steps.txt"
-# The play button's centre as the headless run tapped it (points of the 640x960 screen, origin lower left).
-read -r px py < <(awk '/tap home_btn_play/ { getline; print $2, $3; exit }' "$out/headless/steps.txt")
-[ -n "${px:-}" ] || { echo "the headless run found no play button"; exit 1; }
+"$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" > "$out/headless/steps.txt"
+# Where the headless run tapped a button (points of the 640x960 screen, origin lower left).
+tapped() { awk -v step="tap $1" '$0 ~ step"$" { getline; print $2, $3; exit }' "$out/headless/steps.txt"; }
+read -r px py < <(tapped home_btn_play)
+read -r cx cy < <(tapped btn_canmera)
+read -r dx dy < <(tapped btn_downlod)
+[ -n "${px:-}" ] && [ -n "${cx:-}" ] && [ -n "${dx:-}" ] || { echo "the headless run did not find its buttons"; exit 1; }
 
 display=":$((100 + $$ % 400))"
 Xvfb "$display" -screen 0 800x1100x24 -nolisten tcp >/dev/null 2>&1 &
@@ -19,14 +22,38 @@ trap 'kill $game $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 # Wait for the server, then for the window.
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
-"$bin" --play "$here/click.play" --out "$out/window" > "$out/window/steps.txt" &
+# Four game seconds to the real second: the window, its events and its frames
+# are as real as ever, the launch and the map's pan just take a quarter of the time.
+"$bin" --play "$here/click.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
 game=$!
 win=$(timeout 20 xdotool search --sync --name "My Game" | head -n 1)
-# The play prints each step as it starts: "wait 5" means the home screen is up.
-for _ in $(seq 400); do grep -q "wait 5" "$out/window/steps.txt" && break; sleep 0.05; done
+# The play prints each step as it starts; a "shot" means its screen is up.
+ready() {
+  for _ in $(seq 600); do grep -q "wrote .*/$1.png" "$out/window/steps.txt" && return 0; kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+  echo "the window never showed $1"; exit 1
+}
 # Window pixels count down from the top of the 640x960 window.
-xdotool mousemove --window "$win" "$px" "$((960 - py))" click 1
+click() { xdotool mousemove --window "$win" "$1" "$((960 - $2))" click 1; }
+ready home_ready
+click "$px" "$py"
+ready makeup_ready
+# Hold the brush past the hold time, then drag it over both eyes.
+xdotool mousemove --window "$win" 192 $((960 - 175)) mousedown 1
+sleep 0.3
+for i in $(seq 1 6); do xdotool mousemove --window "$win" $((192 + 8 * i)) $((960 - 175 - 377 * i / 6)); sleep 0.01; done
+for x in $(seq 240 8 400); do xdotool mousemove --window "$win" "$x" $((960 - 552)); sleep 0.02; done
+xdotool mouseup 1
+ready photo_ready
+click "$cx" "$cy"
+sleep 0.6
+click "$dx" "$dy"
 wait "$game"
 game=""
 # The map's buildings and glows move on their own clocks; the street below them does not.
 "$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 0 640 640 320
+# The studio's face before the stroke, and the booth before the photo.
+"$compare" "$out/window/makeup_ready.png" "$out/headless/makeup_ready.png" 180 150 280 420
+"$compare" "$out/window/photo_ready.png" "$out/headless/photo_ready.png" 100 200 440 500
+# The mouse's stroke painted over the eyes.
+"$compare" --differ "$out/window/makeup_painted.png" "$out/window/makeup_ready.png" 220 310 200 50
+ls "$out/window/storage/Quillaby 2/"*.jpg

@@ -1,0 +1,69 @@
+// An off-screen target to draw into: a colour texture (RGBA8888, premultiplied
+// alpha) and, if asked, a depth 24 + stencil 8 buffer.
+//
+// Captures make and drop targets of the same few sizes over and over; the
+// framebuffer and depth-stencil buffer of a dropped target are kept (a few,
+// see kSpares) and handed to the next target of that size, so only its
+// colour texture is new. The texture is reference-counted on its own and
+// outlives the target when something still shows it. The texture cache's
+// drops free the spares.
+#pragma once
+
+#include "engine/base/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class Texture2D;
+
+class RenderTarget {
+public:
+    static constexpr int kSpares = 4;
+
+    // Null, with a log line, for a size of 0 or beyond the GL limit, or an
+    // incomplete framebuffer. The new texture is transparent.
+    static RenderTarget* create(int width, int height, bool depthStencil);
+    // Gives the target up (its buffers may serve the next one of the size).
+    static void destroy(RenderTarget* target);
+    // Frees every kept buffer. Whoever ends the GL context calls it first (the
+    // director does when it resets, purges or goes).
+    static void purgeSpares();
+    static int spareCount();
+    // Off: targets free their buffers when they go (at the end of a program,
+    // when what still holds render textures lets go after GL cleaning is done).
+    static void setKeepingSpares(bool on);
+
+    Texture2D* getTexture() const { return _texture; }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    bool hasDepthStencil() const { return _depthStencil != 0; }
+
+    // Makes this the target of the draws that follow, with a viewport of its
+    // size; end() puts back the target and viewport that were there. Begin and
+    // end pair up and may nest across targets.
+    void begin();
+    void end();
+    // Between begin and end, with no scissor in force: clears what is asked.
+    void clear(const Color4F* color, bool depthStencil, float depth, int stencil);
+
+    // Premultiplied RGBA rows, bottom row first.
+    bool readPixels(std::vector<uint8_t>& out) const;
+
+private:
+    RenderTarget() = default;
+    ~RenderTarget();
+    struct Saved {
+        int fbo = 0;
+        int viewport[4] = {0, 0, 0, 0};
+    };
+
+    int _width = 0, _height = 0;
+    unsigned _fbo = 0;
+    unsigned _depthStencil = 0;
+    Texture2D* _texture = nullptr;
+    std::vector<Saved> _saved;
+};
+
+} // namespace eng
