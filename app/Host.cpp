@@ -6,11 +6,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #ifndef MAKEOVER_DEFAULT_ASSET_DIR
 #define MAKEOVER_DEFAULT_ASSET_DIR "assets"
@@ -34,6 +40,24 @@ std::string usage()
            "                [--screen WxH] [--log debug|info|warn|error|none] [--deny-permission] [--pace N]\n";
 }
 
+namespace {
+
+// One side of "WxH": digits only, within what a phone or tablet screen can be.
+bool parseSide(const std::string& text, int& out)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(text);
+    return out >= 64 && out <= 4096;
+}
+
+bool parseScreen(const std::string& text, int& w, int& h)
+{
+    size_t x = text.find('x');
+    return x != std::string::npos && parseSide(text.substr(0, x), w) && parseSide(text.substr(x + 1), h);
+}
+
+} // namespace
+
 bool parseOptions(int argc, char** argv, Options& o, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
@@ -56,8 +80,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
         else if (a == "--screen") {
             if (!value(v)) return false;
             int w = 0, h = 0;
-            if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
-                error = "--screen wants WxH in pixels, such as 640x960, not '" + v + "'";
+            if (!parseScreen(v, w, h)) {
+                error = "--screen wants WxH in pixels from 64 to 4096, such as 640x960, not '" + v + "'";
                 return false;
             }
             o.screen = eng::Size(static_cast<float>(w), static_cast<float>(h));
@@ -143,6 +167,61 @@ private:
     std::chrono::steady_clock::time_point _next = std::chrono::steady_clock::now();
 };
 
+// A settings folder of one run, made fresh under a parent and removed with
+// everything in it at the end: a name nobody else uses, so it never holds a
+// user's files.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        if (!_path.empty()) fs::remove_all(_path, ec);
+    }
+    bool make(const std::string& parent)
+    {
+        std::string pattern = parent + "/.settings-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) return false;
+        _path = name.data();
+        return true;
+    }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// The phone's storage: a folder, made when missing. One the game cannot write
+// to is named now; each save then reports its own failure.
+bool prepareStorage(const std::string& dir)
+{
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        std::fprintf(stderr, "makeover: --storage '%s' is a file, not a folder\n", dir.c_str());
+        return false;
+    }
+    if (!fs::exists(dir, ec) && !fs::create_directories(dir, ec)) {
+        std::fprintf(stderr, "makeover: cannot make the storage folder '%s': %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    std::string probe = dir + "/.probe-XXXXXX";
+    std::vector<char> name(probe.begin(), probe.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        eng::logError("makeover: the storage folder '%s' is not writable (%s); pictures cannot be saved", dir.c_str(),
+                      std::strerror(errno));
+        return true;
+    }
+    ::close(fd);
+    ::unlink(name.data());
+    return true;
+}
+
 int runWindowLoop()
 {
     eng::Director* d = eng::Director::getInstance();
@@ -180,18 +259,26 @@ int run(const Options& options)
         return 2;
     }
     files->setAssetRoot(assets);
+    files->setLogReads(options.logLevel == eng::LogLevel::Debug);
 
     static eng::TestClock testClock;
     bool testTime = headless || !play.empty();
     if (testTime) eng::WallClock::set(&testClock);
 
+    // A write past the file-size limit fails with EFBIG, which every writer
+    // reports, instead of killing the game half-way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     std::error_code ec;
+    ScratchFolder settings;
     if (headless || !play.empty()) {
         fs::create_directories(options.outDir, ec);
         // Each headless run starts with fresh settings, so runs repeat exactly.
-        std::string writable = options.outDir + "/writable";
-        fs::remove_all(writable, ec);
-        files->setWritablePath(writable);
+        if (!settings.make(options.outDir)) {
+            std::fprintf(stderr, "makeover: cannot make a settings folder in '%s'\n", options.outDir.c_str());
+            return 2;
+        }
+        files->setWritablePath(settings.path());
     } else {
         files->setWritablePath(defaultWritableDir());
     }
@@ -199,6 +286,7 @@ int run(const Options& options)
     Options resolved = options;
     if (resolved.storageDir.empty())
         resolved.storageDir = testTime ? options.outDir + "/storage" : defaultWritableDir() + "/storage";
+    if (!prepareStorage(resolved.storageDir)) return 2;
     setPlatformOptions(resolved, headless);
 
     eng::GLView::setDefaultKind(headless ? eng::GLView::Kind::Headless : eng::GLView::Kind::Window, options.screen);

@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <fnmatch.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,12 +21,18 @@ namespace {
 
 constexpr double kFps = 60.0;
 
+// The longest wait or gesture a play may ask for; longer is a typo, not a test.
+constexpr double kMaxSeconds = 3600.0;
+
+// A finite number and nothing else (inf, nan and overflowing values are refused).
 bool toFloat(const std::string& s, float& out)
 {
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
-    return end && *end == '\0' && !s.empty();
+    return end && *end == '\0' && !s.empty() && std::isfinite(out);
 }
+
+bool toSeconds(const std::string& s, float& out) { return toFloat(s, out) && out >= 0 && out <= kMaxSeconds; }
 
 // Visits the tree in draw order; the last visible match drawn is the front-most.
 void findFront(eng::Node* node, const std::string& name, float& bestZ, unsigned& order, unsigned& bestOrder,
@@ -150,7 +157,7 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
         size_t n = step.words.size();
         float f = 0;
         if (verb == "wait") {
-            if (n != 2 || !toFloat(step.words[1], f) || f < 0) return bad("wait wants SECONDS");
+            if (n != 2 || !toSeconds(step.words[1], f)) return bad("wait wants SECONDS from 0 to 3600");
         } else if (verb == "tap") {
             if (n == 3 && toFloat(step.words[1], f) && toFloat(step.words[2], f)) {
             } else if (step.rest.empty()) {
@@ -160,14 +167,16 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
             if (n != 5 && n != 6) return bad("drag wants X1 Y1 X2 Y2 [SECONDS]");
             for (size_t k = 1; k < n; ++k)
                 if (!toFloat(step.words[k], f)) return bad("drag wants numbers");
+            if (n == 6 && !toSeconds(step.words[5], f)) return bad("drag lasts from 0 to 3600 SECONDS");
         } else if (verb == "press" || verb == "move" || verb == "release") {
-            bool okId = n >= 2 && toFloat(step.words[1], f) && f >= 0 && f == static_cast<float>(static_cast<int>(f));
+            // A finger number: a small whole number (a huge one would not convert to int).
+            bool okId = n >= 2 && toFloat(step.words[1], f) && f >= 0 && f < 100 && f == std::floor(f);
             if (verb == "press" && (n != 4 || !okId)) return bad("press wants ID X Y");
             if (verb == "move" && ((n != 4 && n != 5) || !okId)) return bad("move wants ID X Y [SECONDS]");
             if (verb == "release" && (n != 2 || !okId)) return bad("release wants ID");
             for (size_t k = 2; k < n; ++k)
                 if (!toFloat(step.words[k], f)) return bad(verb + " wants numbers");
-            if (verb == "move" && n == 5 && f < 0) return bad("move wants SECONDS of 0 or more");
+            if (verb == "move" && n == 5 && !toSeconds(step.words[4], f)) return bad("move lasts from 0 to 3600 SECONDS");
         } else if (verb == "back") {
             if (n != 1) return bad("back takes nothing");
         } else if (verb == "shot") {
@@ -178,8 +187,8 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
             const std::string& what = step.words[1];
             if (what != "scene" && what != "node" && what != "file" && what != "log" && what != "quit")
                 return bad("expect wants scene, node, file, log or quit");
-            if (what == "quit" && (n != 3 || !toFloat(step.words[2], f) || f < 0))
-                return bad("expect quit wants SECONDS");
+            if (what == "quit" && (n != 3 || !toSeconds(step.words[2], f)))
+                return bad("expect quit wants SECONDS from 0 to 3600");
         } else {
             return bad("unknown step");
         }
@@ -190,6 +199,11 @@ bool PlayRunner::parse(const std::string& text, std::vector<PlayStep>& steps, st
 
 bool PlayRunner::runFile(const std::string& path)
 {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        std::fprintf(stderr, "play: '%s' is a folder, not a play script\n", path.c_str());
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "play: cannot read '%s'\n", path.c_str());
@@ -206,6 +220,10 @@ bool PlayRunner::runText(const std::string& text, const std::string& name)
     std::string error;
     if (!parse(text, steps, error)) {
         std::fprintf(stderr, "play %s: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    if (steps.empty()) {
+        std::fprintf(stderr, "play %s: the play has no steps\n", name.c_str());
         return false;
     }
     std::printf("play %s: %zu steps\n", name.c_str(), steps.size());

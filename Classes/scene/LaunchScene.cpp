@@ -6,6 +6,13 @@
 
 using namespace eng;
 
+namespace {
+
+constexpr int kFrames = 49;
+constexpr float kFrameSeconds = 0.1f;
+
+} // namespace
+
 Scene* LaunchScene::sceneWithCallBack(const std::function<void()>& callback)
 {
     Scene* scene = Scene::create();
@@ -35,9 +42,9 @@ bool LaunchScene::initWithCallBack(const std::function<void()>& callback)
     addChild(white);
 
     Animation* animation = Animation::create();
-    animation->setDelayPerUnit(0.1f);
+    animation->setDelayPerUnit(kFrameSeconds);
     animation->setRestoreOriginalFrame(false);
-    for (int i = 1; i <= 49; ++i) animation->addSpriteFrameWithFile(formatString("content/launcher/%d.png", i));
+    for (int i = 1; i <= kFrames; ++i) animation->addSpriteFrameWithFile(formatString("content/launcher/%d.png", i));
     _animate = Animate::create(animation);
     _animate->retain();
     playAnimation();
@@ -47,12 +54,18 @@ bool LaunchScene::initWithCallBack(const std::function<void()>& callback)
 void LaunchScene::playAnimation()
 {
     Sprite* sprite = Sprite::create("content/launcher/1.png");
-    if (!sprite) return;
+    if (!sprite) {
+        // The launch still ends on time: the frames that loaded play in an empty sprite.
+        logError("LaunchScene: the first launcher frame 'content/launcher/1.png' does not load; the launch goes on without it");
+        sprite = Sprite::create();
+    }
     Size v = Director::getInstance()->getVisibleSize();
     sprite->setPosition(v.width / 2, v.height / 2 + 100);
     addChild(sprite);
-    sprite->runAction(Sequence::create(static_cast<FiniteTimeAction*>(_animate), DelayTime::create(3.5f),
-                                       CallFunc::create([this] {
+    // Missing frames shorten the animation; the launch keeps the length of all of them.
+    auto* animation = static_cast<FiniteTimeAction*>(_animate);
+    sprite->runAction(Sequence::create(Spawn::create(animation, DelayTime::create(kFrames * kFrameSeconds), nullptr),
+                                       DelayTime::create(3.5f), CallFunc::create([this] {
                                            if (_endCallBack) _endCallBack();
                                        }),
                                        nullptr));

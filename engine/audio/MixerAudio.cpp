@@ -44,7 +44,7 @@ public:
         if (!_open) return;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        if (_music) Mix_FreeMusic(_music);
+        freeMusic();
         for (auto& kv : _chunks) Mix_FreeChunk(kv.second);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -57,15 +57,17 @@ public:
     bool playMusic(const std::string& file, const std::string& fullPath, bool loop) override
     {
         stopMusic();
-        _music = Mix_LoadMUS(fullPath.c_str());
+        // Music streams from the file while it plays: the stream is ours, closed after the music.
+        _musicStream = openStream(fullPath);
+        _music = _musicStream ? Mix_LoadMUS_RW(_musicStream, 0) : nullptr;
         if (!_music) {
             logError("AudioEngine: music '%s' does not load (%s)", file.c_str(), Mix_GetError());
+            freeMusic();
             return false;
         }
         if (Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
             logError("AudioEngine: music '%s' does not play (%s)", file.c_str(), Mix_GetError());
-            Mix_FreeMusic(_music);
-            _music = nullptr;
+            freeMusic();
             return false;
         }
         return true;
@@ -74,8 +76,7 @@ public:
     void stopMusic() override
     {
         Mix_HaltMusic();
-        if (_music) Mix_FreeMusic(_music);
-        _music = nullptr;
+        freeMusic();
     }
 
     void pauseMusic() override { Mix_PauseMusic(); }
@@ -127,7 +128,7 @@ private:
         auto it = _chunks.find(fullPath);
         if (it != _chunks.end()) return it->second;
         // Our own stream, closed here: the mixer leaks it on files too short to hold a header.
-        SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
+        SDL_RWops* rw = openStream(fullPath);
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (!chunk) {
@@ -136,6 +137,17 @@ private:
         }
         _chunks[fullPath] = chunk;
         return chunk;
+    }
+
+    // Music and effects open alike: a stream of the file, its kind told by its bytes.
+    static SDL_RWops* openStream(const std::string& fullPath) { return SDL_RWFromFile(fullPath.c_str(), "rb"); }
+
+    void freeMusic()
+    {
+        if (_music) Mix_FreeMusic(_music);
+        if (_musicStream) SDL_RWclose(_musicStream);
+        _music = nullptr;
+        _musicStream = nullptr;
     }
 
     // The channel still playing the effect, or -1.
@@ -148,6 +160,7 @@ private:
 
     bool _open = false;
     Mix_Music* _music = nullptr;
+    SDL_RWops* _musicStream = nullptr;
     std::map<std::string, Mix_Chunk*> _chunks;
     std::vector<unsigned> _owner; // effect id per channel
 };

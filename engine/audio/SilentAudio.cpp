@@ -2,47 +2,53 @@
 
 namespace eng {
 
+void SilentAudio::record(AudioCall call)
+{
+    _calls.push_back(std::move(call));
+    if (_calls.size() > kMaxCalls) _calls.pop_front();
+}
+
 bool SilentAudio::playMusic(const std::string& file, const std::string&, bool loop)
 {
-    _calls.push_back({AudioCall::Op::PlayMusic, file, loop, 0});
+    record({AudioCall::Op::PlayMusic, file, loop, 0});
     _music = file;
     return true;
 }
 
 void SilentAudio::stopMusic()
 {
-    _calls.push_back({AudioCall::Op::StopMusic, "", false, 0});
+    record({AudioCall::Op::StopMusic, "", false, 0});
     _music.clear();
 }
 
-void SilentAudio::pauseMusic() { _calls.push_back({AudioCall::Op::PauseMusic, "", false, 0}); }
+void SilentAudio::pauseMusic() { record({AudioCall::Op::PauseMusic, "", false, 0}); }
 
-void SilentAudio::resumeMusic() { _calls.push_back({AudioCall::Op::ResumeMusic, "", false, 0}); }
+void SilentAudio::resumeMusic() { record({AudioCall::Op::ResumeMusic, "", false, 0}); }
 
 bool SilentAudio::playEffect(unsigned id, const std::string& file, const std::string&, bool loop)
 {
-    _calls.push_back({AudioCall::Op::PlayEffect, file, loop, id});
+    record({AudioCall::Op::PlayEffect, file, loop, id});
     if (loop) _loops.insert(id);
     return true;
 }
 
 void SilentAudio::stopEffect(unsigned id)
 {
-    _calls.push_back({AudioCall::Op::StopEffect, "", false, id});
+    record({AudioCall::Op::StopEffect, "", false, id});
     _loops.erase(id);
 }
 
 void SilentAudio::stopAllEffects()
 {
-    _calls.push_back({AudioCall::Op::StopAllEffects, "", false, 0});
+    record({AudioCall::Op::StopAllEffects, "", false, 0});
     _loops.clear();
 }
 
 bool SilentAudio::isEffectPlaying(unsigned id) const { return _loops.count(id) != 0; }
 
-void SilentAudio::pauseAll() { _calls.push_back({AudioCall::Op::PauseAll, "", false, 0}); }
+void SilentAudio::pauseAll() { record({AudioCall::Op::PauseAll, "", false, 0}); }
 
-void SilentAudio::resumeAll() { _calls.push_back({AudioCall::Op::ResumeAll, "", false, 0}); }
+void SilentAudio::resumeAll() { record({AudioCall::Op::ResumeAll, "", false, 0}); }
 
 size_t SilentAudio::effectCount(const std::string& file) const
 {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@ struct AudioCall {
     unsigned id = 0;  // effect id for PlayEffect / StopEffect
 };
 
-// Plays nothing and remembers everything. A one-shot effect counts as finished
-// at once (there is no sound to measure); a looping one plays until stopped.
+// Plays nothing and remembers the last kMaxCalls calls. A one-shot effect counts
+// as finished at once (there is no sound to measure); a looping one plays until stopped.
 class SilentAudio : public AudioBackend {
 public:
+    static constexpr size_t kMaxCalls = 1024;
+
     const char* name() const override { return "silent"; }
     bool playMusic(const std::string& file, const std::string& fullPath, bool loop) override;
     void stopMusic() override;
@@ -35,7 +38,7 @@ public:
     void setMusicVolume(float) override {}
     void setEffectsVolume(float) override {}
 
-    const std::vector<AudioCall>& calls() const { return _calls; }
+    const std::deque<AudioCall>& calls() const { return _calls; }
     void clear() { _calls.clear(); }
     // How many times the effect file was started.
     size_t effectCount(const std::string& file) const;
@@ -47,7 +50,9 @@ public:
     size_t loopingEffects() const { return _loops.size(); }
 
 private:
-    std::vector<AudioCall> _calls;
+    void record(AudioCall call);
+
+    std::deque<AudioCall> _calls;
     std::string _music;
     std::set<unsigned> _loops;
 };

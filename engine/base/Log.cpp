@@ -1,5 +1,7 @@
 #include "engine/base/Log.h"
 
+#include <deque>
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -26,9 +28,9 @@ LogSink& sink()
 LogLevel s_level = LogLevel::Info;
 bool s_historyOn = false;
 
-std::vector<std::string>& history()
+std::deque<std::string>& history()
 {
-    static std::vector<std::string> h;
+    static std::deque<std::string> h;
     return h;
 }
 
@@ -64,7 +66,12 @@ bool parseLogLevel(const std::string& name, LogLevel& out)
 
 void logMessage(LogLevel level, const std::string& tag, const std::string& text)
 {
-    if (s_historyOn) history().push_back(text);
+    if (s_historyOn) {
+        std::deque<std::string>& h = history();
+        h.push_back(text);
+        // A long session keeps only its recent lines.
+        if (h.size() > kLogHistoryLines) h.pop_front();
+    }
     if (level < s_level) return;
     sink()(level, tag, text);
 }
@@ -122,6 +129,8 @@ size_t LogCapture::count(const std::string& text) const
 }
 
 void setLogHistoryEnabled(bool on) { s_historyOn = on; }
+
+size_t logHistorySize() { return history().size(); }
 
 bool logHistoryContains(const std::string& text)
 {

@@ -47,8 +47,11 @@ private:
     LogLevel _previousLevel;
 };
 
-// Lines ever written, kept for play-script expectations; off unless enabled.
+// The lines written last (at most kLogHistoryLines), kept for play-script
+// expectations; off unless enabled.
+constexpr size_t kLogHistoryLines = 4096;
 void setLogHistoryEnabled(bool on);
 bool logHistoryContains(const std::string& text);
+size_t logHistorySize();
 
 } // namespace eng

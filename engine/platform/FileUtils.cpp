@@ -2,8 +2,13 @@
 
 #include "engine/base/Log.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -83,6 +88,7 @@ bool FileUtils::readFile(const std::string& name, std::vector<uint8_t>& out) con
 {
     std::string full = fullPathForFilename(name);
     if (full.empty()) return false;
+    if (_logReads) logDebug("FileUtils: read '%s'", full.c_str());
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -130,27 +136,41 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::vector<u
 {
     fs::path target(path);
     if (target.has_parent_path() && !createDirectory(target.parent_path().string())) return false;
-    std::string tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            logError("FileUtils: cannot write '%s'", path.c_str());
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            logError("FileUtils: write failed for '%s'", path.c_str());
-            return false;
-        }
+    // A hidden temporary file beside the target, then a rename: a failed write
+    // (a full disk, the file-size limit) leaves neither a half file nor the old one damaged.
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> tmp(pattern.begin(), pattern.end());
+    tmp.push_back('\0');
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        logError("FileUtils: cannot write '%s': %s", path.c_str(), std::strerror(errno));
+        return false;
     }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        logError("FileUtils: cannot move '%s' into place: %s", path.c_str(), ec.message().c_str());
+    ::fchmod(fd, 0644);
+    const uint8_t* p = data.data();
+    size_t left = data.size();
+    int err = 0;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) {
+        ::unlink(tmp.data());
+        logError("FileUtils: writing '%s' failed: %s", path.c_str(), std::strerror(err));
+        return false;
+    }
+    if (::rename(tmp.data(), path.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.data());
+        logError("FileUtils: cannot move '%s' into place: %s", path.c_str(), std::strerror(err));
         return false;
     }
     return true;

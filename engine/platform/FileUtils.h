@@ -36,6 +36,9 @@ public:
     void setWritablePath(const std::string& dir);
     const std::string& getWritablePath() const { return _writable; }
     bool createDirectory(const std::string& path) const;
+    // With this on, every file read is named in a debug line ("FileUtils: read '...'"),
+    // for tools that break the files a run reads one by one.
+    void setLogReads(bool on) { _logReads = on; }
     // Writes to a temporary file first, so a failed write leaves no partial file.
     bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
@@ -46,6 +49,7 @@ private:
     std::string _root;
     std::vector<std::string> _searchPaths;
     std::string _writable;
+    bool _logReads = false;
 };
 
 } // namespace eng

@@ -99,11 +99,22 @@ void pngWrite(png_structp png, png_bytep data, png_size_t len)
 void pngFlush(png_structp) {}
 
 constexpr unsigned kMaxSide = 16384;
+// The most pixels a picture may have (128 MiB decoded), checked against the
+// header before anything is allocated.
+constexpr size_t kMaxPixels = size_t(32) << 20;
+// Deflate packs at most about 1032 bytes into one; a PNG whose header claims more
+// raw data than its file can hold is lying about its size.
+constexpr size_t kMaxDeflateRatio = 1100;
+
+bool withinPixelBudget(unsigned w, unsigned h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && static_cast<size_t>(w) * h <= kMaxPixels;
+}
 
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
-    bool truncated;
+    bool corrupt;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -114,10 +125,29 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegSilence(j_common_ptr) {}
 
+// The warnings by which libjpeg says the data is broken (it would go on and
+// paint grey or garbage); the others (an unknown JFIF revision) are harmless.
+bool isCorruptData(int code)
+{
+    switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void jpegWarning(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+    if (level < 0 && isCorruptData(cinfo->err->msg_code)) err->corrupt = true;
 }
 
 } // namespace
@@ -144,7 +174,9 @@ bool decodePNG(const uint8_t* data, size_t size, Image::Decoded& out)
         png_uint_32 h = png_get_image_height(png, info);
         int colorType = png_get_color_type(png, info);
         int depth = png_get_bit_depth(png, info);
-        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) png_error(png, "bad size");
+        if (!withinPixelBudget(w, h)) png_error(png, "bad size");
+        if (static_cast<size_t>(h) * (png_get_rowbytes(png, info) + 1) > size * kMaxDeflateRatio + 65536)
+            png_error(png, "more pixels than the file holds");
         bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
         if (depth == 16) png_set_strip_16(png);
         if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -179,7 +211,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
     err.mgr.emit_message = jpegWarning;
-    err.truncated = false;
+    err.corrupt = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -187,8 +219,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
-        cinfo.image_height > kMaxSide) {
+    if (!withinPixelBudget(cinfo.image_width, cinfo.image_height) || err.corrupt) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -197,7 +228,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
     int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     rgb.resize(static_cast<size_t>(w) * 3);
     px.resize(static_cast<size_t>(w) * h * 4);
-    while (cinfo.output_scanline < cinfo.output_height && !err.truncated) {
+    while (cinfo.output_scanline < cinfo.output_height && !err.corrupt) {
         int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW row = rgb.data();
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -209,12 +240,12 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
             dst[x * 4 + 3] = 255;
         }
     }
-    if (err.truncated) {
-        // libjpeg would pad a cut-off file with grey; it is a broken file, not a picture.
+    if (!err.corrupt) jpeg_finish_decompress(&cinfo);
+    if (err.corrupt) {
+        // libjpeg would pad a cut-off or damaged file with grey; it is a broken file, not a picture.
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     out.pixels.swap(px);
     out.width = w;

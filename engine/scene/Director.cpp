@@ -310,7 +310,10 @@ void Director::reset()
         s->release();
     }
     _stack.clear();
-    AutoreleasePool::instance().clear();
+    // No frame follows a reset to drain what the freed scenes queued in turn
+    // (a destructor that autoreleases its children): drain until nothing is left.
+    AutoreleasePool& pool = AutoreleasePool::instance();
+    for (int round = 0; round < 64 && pool.size() > 0; ++round) pool.clear();
     RenderTarget::purgeSpares();
     _eventDispatcher->setEnabled(true);
     _animating = true;

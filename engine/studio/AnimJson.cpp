@@ -100,10 +100,20 @@ bool hasString(const json& obj, const char* key)
 
 bool readFloat(const json& obj, const char* key, float& out, const Context& ctx)
 {
+    return readFloatIn(obj, key, out, -kLimit, kLimit, ctx);
+}
+
+bool readFloatIn(const json& obj, const char* key, float& out, double low, double high, const Context& ctx)
+{
     if (!obj.is_object() || !obj.contains(key)) return false;
-    double d = 0;
-    if (!numberOf(obj[key], d)) {
+    const json& v = obj[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>())) {
         ctx.warn(std::string("\"") + key + "\" is not a number; it is ignored");
+        return false;
+    }
+    double d = v.get<double>();
+    if (d < low || d > high) {
+        ctx.warn(formatString("\"%s\" %g is out of range (%g to %g); it is ignored", key, d, low, high));
         return false;
     }
     out = static_cast<float>(d);
@@ -112,13 +122,9 @@ bool readFloat(const json& obj, const char* key, float& out, const Context& ctx)
 
 bool readInt(const json& obj, const char* key, int& out, const Context& ctx)
 {
-    if (!obj.is_object() || !obj.contains(key)) return false;
-    double d = 0;
-    if (!numberOf(obj[key], d)) {
-        ctx.warn(std::string("\"") + key + "\" is not a number; it is ignored");
-        return false;
-    }
-    out = static_cast<int>(std::lround(d));
+    float f = 0;
+    if (!readFloatIn(obj, key, f, -kLimit, kLimit, ctx)) return false;
+    out = static_cast<int>(std::lround(f));
     return true;
 }
 

@@ -28,8 +28,10 @@ bool hasString(const nlohmann::json& obj, const char* key);
 
 // Each returns true when the key is present with a usable value, which is then
 // stored; an absent key returns false quietly, a wrong one false with a log line.
-// Numbers are kept within +-1e6 so that broken files cannot overflow the maths.
+// Numbers beyond +-1e6 are logged and ignored so that broken files cannot overflow the maths.
 bool readFloat(const nlohmann::json& obj, const char* key, float& out, const Context& ctx);
+// As readFloat within [low, high]; a number outside is logged with its key and ignored.
+bool readFloatIn(const nlohmann::json& obj, const char* key, float& out, double low, double high, const Context& ctx);
 bool readInt(const nlohmann::json& obj, const char* key, int& out, const Context& ctx);
 bool readBool(const nlohmann::json& obj, const char* key, bool& out, const Context& ctx);
 bool readString(const nlohmann::json& obj, const char* key, std::string& out, const Context& ctx);

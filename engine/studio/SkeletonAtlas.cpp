@@ -9,6 +9,8 @@ namespace eng {
 
 namespace {
 
+constexpr float kMaxPageSide = 16384;
+
 std::string trim(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t\r");
@@ -97,9 +99,16 @@ std::shared_ptr<SkeletonAtlas> parseSkeletonAtlas(const std::string& text, const
             regionHasSize = false;
         } else if (in == In::Region && (key == "xy" || key == "size")) {
             float a = 0, b = 0;
-            if (!parsePair(value, a, b) || (key == "size" && (a <= 0 || b <= 0)) || (key == "xy" && (a < 0 || b < 0))) {
+            if (!parsePair(value, a, b)) {
                 logWarn("Skeleton: '%s': line %zu: \"%s: %s\" is not a usable pair of numbers", f, lineNo, key.c_str(),
                         value.c_str());
+                continue;
+            }
+            // A region lies on a page picture, which is at most kMaxPageSide wide and high.
+            bool size = key == "size";
+            if ((size ? a <= 0 || b <= 0 : a < 0 || b < 0) || a > kMaxPageSide || b > kMaxPageSide) {
+                logWarn("Skeleton: '%s': line %zu: \"%s: %s\" is out of range (%s to %g); it is ignored", f, lineNo,
+                        key.c_str(), value.c_str(), size ? "above 0" : "0", static_cast<double>(kMaxPageSide));
                 continue;
             }
             Rect& rect = atlas->regions.back().rect;

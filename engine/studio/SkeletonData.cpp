@@ -11,18 +11,33 @@ namespace {
 using json = nlohmann::json;
 using animjson::Context;
 
+// What a skeleton of a 2D scene can mean; beyond, a number is a broken file
+// (it would multiply down the bones into infinity), logged and ignored.
 constexpr float kMaxTime = 1e5f;
+constexpr double kMaxOffset = 1e5;   // points from the parent bone
+constexpr double kMaxScale = 1e3;
+constexpr double kMaxRotation = 1e5; // degrees
+
+bool readOffset(const json& j, const char* key, float& out, const Context& ctx)
+{
+    return animjson::readFloatIn(j, key, out, -kMaxOffset, kMaxOffset, ctx);
+}
+
+bool readScale(const json& j, const char* key, float& out, const Context& ctx)
+{
+    return animjson::readFloatIn(j, key, out, -kMaxScale, kMaxScale, ctx);
+}
 
 void readPose(const json& j, float& x, float& y, float& rotation, float& scaleX, float& scaleY, float scale,
               const Context& ctx)
 {
-    if (animjson::readFloat(j, "x", x, ctx)) x *= scale;
-    if (animjson::readFloat(j, "y", y, ctx)) y *= scale;
-    animjson::readFloat(j, "rotation", rotation, ctx);
+    if (readOffset(j, "x", x, ctx)) x *= scale;
+    if (readOffset(j, "y", y, ctx)) y *= scale;
+    animjson::readFloatIn(j, "rotation", rotation, -kMaxRotation, kMaxRotation, ctx);
     float s = 1;
-    if (animjson::readFloat(j, "scale", s, ctx)) scaleX = scaleY = s;
-    animjson::readFloat(j, "scaleX", scaleX, ctx);
-    animjson::readFloat(j, "scaleY", scaleY, ctx);
+    if (readScale(j, "scale", s, ctx)) scaleX = scaleY = s;
+    readScale(j, "scaleX", scaleX, ctx);
+    readScale(j, "scaleY", scaleY, ctx);
 }
 
 bool readTime(const json& k, float& time, const Context& ctx)
@@ -32,8 +47,7 @@ bool readTime(const json& k, float& time, const Context& ctx)
         return false;
     }
     time = 0;
-    animjson::readFloat(k, "time", time, ctx);
-    time = std::clamp(time, 0.f, kMaxTime);
+    animjson::readFloatIn(k, "time", time, 0, kMaxTime, ctx);
     return true;
 }
 
@@ -66,12 +80,13 @@ std::vector<SkeletonKey> readKeys(const json& list, const char* kind, float scal
         SkeletonKey key;
         if (!readTime(k, key.time, ctx)) continue;
         if (rotate) {
-            animjson::readFloat(k, "angle", key.a, ctx);
+            animjson::readFloatIn(k, "angle", key.a, -kMaxRotation, kMaxRotation, ctx);
         } else {
             float def = translate ? 0.f : 1.f;
             key.a = key.b = def;
-            animjson::readFloat(k, "x", key.a, ctx);
-            animjson::readFloat(k, "y", key.b, ctx);
+            auto read = translate ? readOffset : readScale;
+            read(k, "x", key.a, ctx);
+            read(k, "y", key.b, ctx);
             if (translate) {
                 key.a *= scale;
                 key.b *= scale;
@@ -162,10 +177,7 @@ void readAnimation(const std::string& name, const json& j, SkeletonData& data, f
     }
     anim.duration = last;
     float duration = 0;
-    if (animjson::readFloat(j, "duration", duration, ctx)) {
-        if (duration >= 0) anim.duration = std::min(duration, kMaxTime);
-        else ctx.warn("\"duration\" is negative; the last key's time is used");
-    }
+    if (animjson::readFloatIn(j, "duration", duration, 0, kMaxTime, ctx)) anim.duration = duration;
     data.animations.push_back(std::move(anim));
 }
 
@@ -288,9 +300,8 @@ std::shared_ptr<SkeletonData> parseSkeletonData(const std::string& text, const s
                     a.region = a.name;
                     animjson::readString(at.value(), "region", a.region, actx);
                     readPose(at.value(), a.x, a.y, a.rotation, a.scaleX, a.scaleY, scale, actx);
-                    if (animjson::readFloat(at.value(), "width", a.width, actx)) a.width = std::max(0.f, a.width) * scale;
-                    if (animjson::readFloat(at.value(), "height", a.height, actx))
-                        a.height = std::max(0.f, a.height) * scale;
+                    if (animjson::readFloatIn(at.value(), "width", a.width, 0, kMaxOffset, actx)) a.width *= scale;
+                    if (animjson::readFloatIn(at.value(), "height", a.height, 0, kMaxOffset, actx)) a.height *= scale;
                     s.attachments.push_back(std::move(a));
                 }
             }

@@ -52,6 +52,7 @@ void DesktopPlatform::reset()
 void DesktopPlatform::record(const char* service, const char* op, const std::string& detail)
 {
     _calls.push_back({service, op, detail});
+    if (_calls.size() > kMaxCalls) _calls.pop_front();
     if (detail.empty()) eng::log("platform: %s %s", service, op);
     else eng::log("platform: %s %s %s", service, op, detail.c_str());
 }

@@ -5,11 +5,13 @@
 // in a headless one. Analytics events are JSON lines in a file under the
 // writable folder. No ad ever shows unless a test arms that kind. The
 // permission answer comes from a setting, one frame later, as on a phone.
-// Every call is logged and kept in calls(), so tests and play scripts can see it.
+// Every call is logged and the last kMaxCalls are kept in calls(), so tests and
+// play scripts can see them.
 #pragma once
 
 #include "kit/bridges/PlatformLayer.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ public:
         std::string op;
         std::string detail;
     };
+
+    static constexpr size_t kMaxCalls = 1024;
 
     static DesktopPlatform* getInstance();
     // Makes this the platform layer the bridges talk to.
@@ -52,7 +56,7 @@ public:
     // The analytics file: one JSON object per line.
     std::string getAnalyticsLogPath() const;
 
-    const std::vector<Call>& calls() const { return _calls; }
+    const std::deque<Call>& calls() const { return _calls; }
     size_t count(const std::string& op) const;
     // The last call with that op, or null.
     const Call* last(const std::string& op) const;
@@ -100,5 +104,5 @@ private:
     AdState _ads[4];
     int _bannerLayout = 0;
     unsigned _laterCount = 0;
-    std::vector<Call> _calls;
+    std::deque<Call> _calls;
 };

@@ -1,5 +1,7 @@
 #include "kit/util/CSVParse.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -15,6 +17,11 @@ bool CSVParse::openFile(const std::string& file)
     std::vector<uint8_t> bytes;
     if (!eng::FileUtils::getInstance()->readFile(file, bytes)) {
         eng::logError("CSVParse: '%s' not found", file.c_str());
+        return false;
+    }
+    // A table is text: a NUL byte means some other kind of file.
+    if (std::find(bytes.begin(), bytes.end(), uint8_t(0)) != bytes.end()) {
+        eng::logError("CSVParse: '%s' is not a text table", file.c_str());
         return false;
     }
     std::string text(bytes.begin(), bytes.end());

@@ -93,8 +93,15 @@ TEST_F(AssetGenTest, WritesNumberedImagesSoundsAndPlainFilesThenRemovesWhatItNoL
     Image other;
     ASSERT_TRUE(other.initWithImageFile(out("content/set/1.png").string()));
     EXPECT_NE(std::vector<uint8_t>(img.getData(), img.getData() + 4), std::vector<uint8_t>(other.getData(), other.getData() + 4));
-    // 0.1 s of mono 16-bit samples at 22050 Hz after a 44-byte header.
-    EXPECT_EQ(fs::file_size(out("sound/tap.mp3")), 44u + 2205u * 2);
+    // MP3 data for an ".mp3" name: MPEG audio frames from the first byte, 0.1 s
+    // at 64 kbit/s being far smaller than its 4410 bytes of samples.
+    std::ifstream mp3(out("sound/tap.mp3"), std::ios::binary);
+    std::vector<unsigned char> frame(4);
+    ASSERT_TRUE(mp3.read(reinterpret_cast<char*>(frame.data()), 4));
+    EXPECT_EQ(frame[0], 0xFF);
+    EXPECT_EQ(frame[1] & 0xE6, 0xE2) << "an MPEG layer III frame header";
+    EXPECT_GT(fs::file_size(out("sound/tap.mp3")), 200u);
+    EXPECT_LT(fs::file_size(out("sound/tap.mp3")), 4410u);
     std::ifstream csv(out("content/makeup/table.csv"));
     std::string head;
     std::getline(csv, head);

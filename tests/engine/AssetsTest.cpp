@@ -186,30 +186,39 @@ std::string checkWav(const std::vector<uint8_t>& b)
     return "";
 }
 
-TEST_F(AssetTreeTest, EverySoundIsPcmWavThatTheMixerLoadsAsEffectAndMusic)
+bool isMp3Name(const std::string& path) { return path.size() > 4 && path.compare(path.size() - 4, 4, ".mp3") == 0; }
+
+// MPEG audio frames from the first byte (or an ID3 tag before them).
+std::string checkMp3(const std::vector<uint8_t>& b)
+{
+    if (b.size() < 200) return "too short for MP3 frames";
+    if (std::memcmp(b.data(), "ID3", 3) == 0) return "";
+    if (b[0] != 0xFF || (b[1] & 0xE6) != 0xE2) return "no MPEG layer III frame header";
+    return "";
+}
+
+TEST_F(AssetTreeTest, EverySoundHoldsWhatItsNameSaysAndTheMixerLoadsItAsEffectAndMusic)
 {
     ASSERT_FALSE(_sounds.empty());
     for (const Listed& l : _sounds) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(FileUtils::getInstance()->readFile(l.path, bytes)) << l.path;
-        EXPECT_EQ(checkWav(bytes), "") << l.path;
+        EXPECT_EQ(isMp3Name(l.path) ? checkMp3(bytes) : checkWav(bytes), "") << l.path;
     }
 #ifdef MAKEOVER_HAVE_MIXER
-    // The mixer tells WAV by its header whatever the name, but only when it is
-    // handed the data: opened by file name it goes by the ".mp3" and fails.
-    // So music is opened through an RWops.
+    // Opened through a stream, as the game's mixer back end opens both.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
     for (const Listed& l : _sounds) {
         std::string full = FileUtils::getInstance()->fullPathForFilename(l.path);
-        Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile(full.c_str(), "rb"), 1);
         EXPECT_NE(chunk, nullptr) << l.path << ": " << Mix_GetError();
         if (chunk) Mix_FreeChunk(chunk);
         Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromFile(full.c_str(), "rb"), 1);
         EXPECT_NE(music, nullptr) << l.path << ": " << Mix_GetError();
         if (music) {
-            EXPECT_EQ(Mix_GetMusicType(music), MUS_WAV) << l.path;
+            EXPECT_EQ(Mix_GetMusicType(music), isMp3Name(l.path) ? MUS_MP3 : MUS_WAV) << l.path;
             Mix_FreeMusic(music);
         }
     }

@@ -144,6 +144,29 @@ TEST_F(NodeTest, NoticesArriveInOrderAndRemovedNodesLiveUntilTheFrameEnds)
     g_log = nullptr;
 }
 
+// Frees its children as it goes, the way a layer may in its destructor.
+class ClearingProbe : public Probe {
+public:
+    ~ClearingProbe() override { removeAllChildren(); }
+};
+
+TEST_F(NodeTest, AResetBeforeTheFirstFrameFreesTheWholeScene)
+{
+    std::vector<std::string> log;
+    g_log = &log;
+    Scene* scene = Scene::create();
+    auto* layer = createWith<ClearingProbe>();
+    layer->setName("layer");
+    layer->addChild(Probe::make("sprite"));
+    scene->addChild(layer);
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"layer:cleanup", "sprite:cleanup", "sprite:cleanup", "layer:dtor",
+                                             "sprite:dtor"}));
+    EXPECT_EQ(AutoreleasePool::instance().size(), 0u);
+    g_log = nullptr;
+}
+
 TEST_F(NodeTest, FadeThroughWhiteMakesTheNewSceneRunningBeforeItsFinishNotice)
 {
     Scene* first = Scene::create();

@@ -3,10 +3,12 @@
 #include "engine/studio/SkeletonNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 using namespace eng;
+
 
 namespace {
 
@@ -221,6 +223,76 @@ TEST_F(SkeletonTest, BrokenFilesAreLoggedWithTheirNamesAndNothingCrashes)
     testenv::tick(0.1);
     for (const SkeletonSlot& slot : s->getSlots())
         for (float v : slot.corners) EXPECT_EQ(v, 0.f) << slot.name;
+}
+
+} // namespace
+
+namespace {
+
+// kSkeleton with one piece of text replaced.
+std::string edited(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(SkeletonTest, NumbersOutOfRangeAreLoggedWithFileAndKeyAndIgnored)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"\"y\": 20", "\"y\": 1e300", "bone 'body': \"y\" 1e+300 is out of range"},
+        {"\"y\": 40", "\"y\": 40, \"scale\": 1e300", "bone 'roof': \"scale\" 1e+300 is out of range"},
+        {"\"y\": 40", "\"y\": 40, \"scaleX\": -1e30", "\"scaleX\" -1e+30 is out of range"},
+        {"\"y\": 40", "\"y\": 40, \"rotation\": 1e200", "\"rotation\" 1e+200 is out of range"},
+        {"\"width\": 40", "\"width\": 1e300", "attachment 'body': \"width\" 1e+300 is out of range"},
+        {"\"height\": 30", "\"height\": -5", "\"height\" -5 is out of range"},
+        {"\"angle\": 90", "\"angle\": 1e300", "bone 'roof': \"angle\" 1e+300 is out of range"},
+        {"\"x\": 10", "\"x\": 1e30", "bone 'body': \"x\" 1e+30 is out of range"},
+        {"\"time\": 0.5, \"angle\"", "\"time\": 1e30, \"angle\"", "\"time\" 1e+30 is out of range"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        std::string name = "range" + std::to_string(++i) + ".json";
+        std::string j = writeFile(name, edited(kSkeleton, c.from, c.to));
+        LogCapture logs;
+        SkeletonNode* s = SkeletonNode::createWithFile(j, _atlas);
+        ASSERT_NE(s, nullptr) << c.to;
+        EXPECT_TRUE(logs.contains(c.logged)) << c.to;
+        EXPECT_TRUE(logs.contains(name)) << c.to;
+        _scene->addChild(s);
+        s->setAnimation(0, "animation", true);
+        testenv::tick(0.6);
+        s->setAnimation(0, "open", true);
+        testenv::tick(0.6);
+        for (const SkeletonSlot& slot : s->getSlots())
+            for (float v : slot.corners) EXPECT_TRUE(std::isfinite(v) && std::fabs(v) < 1e6f) << c.to << " " << slot.name;
+        s->removeFromParent();
+    }
+
+    const Case atlases[] = {
+        {"size: 32, 32", "size: 100000, 32", "line 5: \"size: 100000, 32\" is out of range"},
+        {"xy: 32, 0", "xy: 32, 1e5", "line 7: \"xy: 32, 1e5\" is out of range"},
+    };
+    for (const Case& c : atlases) {
+        std::string name = "range" + std::to_string(++i) + ".atlas";
+        std::string a = writeFile(name, edited(kAtlas, c.from, c.to));
+        LogCapture logs;
+        SkeletonNode* s = SkeletonNode::createWithFile(_json, a);
+        EXPECT_TRUE(logs.contains(c.logged)) << c.to;
+        EXPECT_TRUE(logs.contains(name)) << c.to;
+        if (s) {
+            _scene->addChild(s);
+            testenv::tick(0.1);
+            for (const SkeletonSlot& slot : s->getSlots())
+                for (float v : slot.corners) EXPECT_TRUE(std::isfinite(v) && std::fabs(v) < 1e6f) << c.to;
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "scene/LoadingScene.h"
 #include "scene/PlaceholderScene.h"
 
+#include <filesystem>
+#include <fstream>
+
 using namespace eng;
 
 namespace {
@@ -37,6 +40,34 @@ TEST_F(SceneFlowTest, LaunchEndFiresOnceAfterTheAnimationAndTheHold)
     // Without a call-back the sequence simply ends.
     testenv::runScene(LaunchScene::sceneWithCallBack(nullptr));
     testenv::tick(9.0);
+}
+
+TEST_F(SceneFlowTest, LaunchEndsOnTimeWhenItsFirstFrameIsMissingOrBroken)
+{
+    namespace fs = std::filesystem;
+    std::string real = testenv::binaryDir() + "/assets/content/launcher";
+    for (const char* kind : {"missing", "broken"}) {
+        // A tree of its own: the other frames as built, the first one missing or garbage.
+        std::string root = testenv::scratchDir() + "/launch-" + kind;
+        fs::remove_all(root);
+        fs::create_directories(root + "/content/launcher");
+        for (int i = 2; i <= 49; ++i) {
+            std::string name = "/" + std::to_string(i) + ".png";
+            fs::copy_file(real + name, root + "/content/launcher" + name);
+        }
+        if (std::string(kind) == "broken") std::ofstream(root + "/content/launcher/1.png") << "\x89PNG not really";
+        FileUtils::getInstance()->setAssetRoot(root);
+        Director::getInstance()->getTextureCache()->removeAllTextures();
+
+        LogCapture logs;
+        int ended = 0;
+        testenv::runScene(LaunchScene::sceneWithCallBack([&] { ++ended; }));
+        double at = gametest::tickUntil([&] { return ended > 0; }, 12.0);
+        EXPECT_NEAR(at, 4.9 + 3.5, 2.0 / 60) << kind;
+        EXPECT_TRUE(logs.contains("content/launcher/1.png")) << kind;
+        testenv::runScene(PlaceholderScene::scene("Start"));
+    }
+    FileUtils::getInstance()->setAssetRoot(testenv::binaryDir() + "/assets");
 }
 
 TEST_F(SceneFlowTest, LaunchHandlerKeepsTheViewAndAddsSearchPathsInOrder)

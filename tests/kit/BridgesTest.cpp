@@ -232,3 +232,14 @@ TEST_F(BridgesTest, MoreGameButtonTapsAndHearsOfIcons)
     testenv::frame();
     EXPECT_EQ(QrnMoreGameManager::getDelegate(), nullptr);
 }
+
+TEST_F(BridgesTest, TheCallRecordKeepsItsLatestCalls)
+{
+    eng::LogCapture quiet;
+    for (size_t i = 0; i < DesktopPlatform::kMaxCalls * 3; ++i) platform()->rateApp();
+    platform()->showMoreGames();
+    EXPECT_EQ(platform()->calls().size(), DesktopPlatform::kMaxCalls);
+    EXPECT_EQ(platform()->calls().back().op, "showMoreGames");
+    EXPECT_EQ(platform()->count("rateApp"), DesktopPlatform::kMaxCalls - 1);
+    EXPECT_TRUE(quiet.contains("platform: system rateApp")) << "every call is still logged";
+}

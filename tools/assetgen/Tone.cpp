@@ -1,7 +1,11 @@
 #include "Tone.h"
 
+#include <lame/lame.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace assetgen {
 
@@ -74,6 +78,61 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     put16(out, static_cast<uint16_t>(v >> 16));
 }
 
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    if (s.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i]) return false;
+    return true;
+}
+
+std::vector<uint8_t> encodeWav(const std::vector<int16_t>& samples)
+{
+    std::vector<uint8_t> out;
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put32(out, 36 + dataBytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(out, 16);
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
+    put32(out, kSampleRate);
+    put32(out, kSampleRate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put32(out, dataBytes);
+    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+// Constant bit rate mono MP3; the same samples give the same bytes on every run.
+std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& samples, const std::string& where)
+{
+    lame_global_flags* lame = lame_init();
+    if (!lame) throw ManifestError(where + ": the MP3 encoder does not start");
+    lame_set_in_samplerate(lame, kSampleRate);
+    lame_set_out_samplerate(lame, kSampleRate);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_brate(lame, 64);
+    lame_set_quality(lame, 5);
+    if (lame_init_params(lame) < 0) {
+        lame_close(lame);
+        throw ManifestError(where + ": the MP3 encoder refuses its settings");
+    }
+    // The encoder's own bound: 1.25 times the samples and 7200 bytes.
+    std::vector<uint8_t> out(samples.size() * 5 / 4 + 7200 + 7200);
+    int n = lame_encode_buffer(lame, samples.data(), samples.data(), static_cast<int>(samples.size()), out.data(),
+                               static_cast<int>(out.size()));
+    int tail = n < 0 ? n : lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+    lame_close(lame);
+    if (n < 0 || tail < 0) throw ManifestError(where + ": the MP3 encoder failed (" + std::to_string(std::min(n, tail)) + ")");
+    out.resize(static_cast<size_t>(n + tail));
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> makeSound(const Job& job)
@@ -138,22 +197,8 @@ std::vector<uint8_t> makeSound(const Job& job)
         }
     }
 
-    std::vector<uint8_t> out;
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, 16);
-    put16(out, 1); // PCM
-    put16(out, 1); // mono
-    put32(out, kSampleRate);
-    put32(out, kSampleRate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(out, dataBytes);
-    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
-    return out;
+    if (endsWith(job.path, ".mp3")) return encodeMp3(samples, job.where);
+    return encodeWav(samples);
 }
 
 } // namespace assetgen

@@ -1,6 +1,6 @@
-// Makes a sound entry of a manifest into 16-bit PCM WAV data: short tones,
-// glides and chords, or silence. The audio back end tells WAV data by its
-// header, so the file may keep the name the game asks for (".mp3" and all).
+// Makes a sound entry of a manifest into sound data: short tones, glides and
+// chords, or silence, as MP3 for ".mp3" names and 16-bit PCM WAV otherwise,
+// so each file holds what its name says.
 #pragma once
 
 #include "Manifest.h"
