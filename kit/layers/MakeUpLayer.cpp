@@ -74,7 +74,16 @@ ToolPageControl* MakeUpLayer::loadTools(const std::string& path, float barHeight
     bar->setPageChaneCallback([this](int page) { pageChange(page); });
     _toolPage = bar;
     CSVParse table;
-    if (table.openFile(path)) {
+    bool isToolTable = table.openFile(path);
+    // A file that is no tools table (another kind of text, say) would give tools
+    // without pictures or logics: name it once and load none.
+    for (const char* column : {"tag", "defaultImg", "page", "logic"}) {
+        if (isToolTable && table.findColumn(column) < 0) {
+            eng::logError("MakeUpLayer::loadTools: '%s' has no column \"%s\"; no tools loaded", path.c_str(), column);
+            isToolTable = false;
+        }
+    }
+    if (isToolTable) {
         ToolManager* manager = ToolManager::getInstance();
         for (size_t row = 1; row < table.getRows(); ++row) {
             auto cell = [&](const char* name) -> const std::string& { return table.getData(row, name); };

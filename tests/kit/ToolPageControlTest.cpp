@@ -1,3 +1,4 @@
+#include <fstream>
 #include "tests/kit/ToolTestSupport.h"
 
 #include "engine/event/Touch.h"
@@ -294,6 +295,20 @@ TEST_F(ToolBarTest, OneDotPerPageAndOnlyTheCurrentOneLit)
         EXPECT_EQ(dots[i]->getPosition(), Vec2(284.f + 36.f * i, 6.f));
         EXPECT_EQ(dots[i]->getChildByTag(ToolPageControl::kSelectedDotTag)->isVisible(), i == 1);
     }
+}
+
+TEST_F(ToolBarTest, AFileThatIsNoToolsTableIsNamedAndGivesNoTools)
+{
+    auto* studio = new Studio();
+    ASSERT_TRUE(studio->initWithCSBFile("studio/none.csb"));
+    std::string file = testenv::scratchDir() + "/not_tools.csv";
+    std::ofstream(file) << "{\"armature_data\": [1, 2, 3],\n\"name\": \"x\"}\n";
+    LogCapture logs;
+    ToolPageControl* bar = studio->loadTools(file, 100, 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(logs.contains("not_tools.csv' has no column \"tag\""));
+    EXPECT_EQ(bar->getTools().size(), 0u);
+    studio->release();
 }
 
 TEST_F(ToolBarTest, TheStudioBindsTheCallbacksOnEnteringAndClearsTheManagerWhenGone)
