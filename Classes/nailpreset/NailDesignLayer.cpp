@@ -64,17 +64,9 @@ bool NailDesignLayer::initWithFingerType(FingerLayer::FingerType type)
     }
 
     // Both buttons sit below the top bar's corner button, as the studio's camera and next do.
-    auto add = [this](const char* file, const char* name, float below) {
-        ui::Button* button = ui::Button::create(file);
-        if (!button) return;
-        button->setName(name);
-        float h = button->getContentSize().height;
-        CMVisibleRect::setPosition(button, 10, h + below, kBorderRight, kBorderTop);
-        addToUILayer(button, 0, 0);
-        button->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType phase) { uiClick(sender, phase); });
-    };
-    add("ui/public/btn_applyall.png", "public_btn_applyall", 138);
-    add("ui/public/btn_done.png", "public_btn_done", 32);
+    auto click = [this](Ref* sender, ui::Widget::TouchEventType phase) { uiClick(sender, phase); };
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_applyall.png", "public_btn_applyall", 138, click);
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_done.png", "public_btn_done", 32, click);
 
     initWidgets();
     initItemPopup();

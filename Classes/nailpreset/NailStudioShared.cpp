@@ -1,5 +1,7 @@
 #include "nailpreset/NailStudioShared.h"
 
+#include "kit/layers/CFLayer.h"
+#include "kit/util/CMVisibleRect.h"
 #include "kit/util/FileUtility.h"
 
 using namespace eng;
@@ -33,6 +35,19 @@ std::shared_ptr<const std::vector<Sprite*>> retainIcons(const std::vector<Sprite
         for (Sprite* icon : *list) icon->release();
         delete list;
     });
+}
+
+ui::Button* addRightEdgeButton(CFLayer* screen, const char* file, const char* name, float below,
+                               std::function<void(Ref*, ui::Widget::TouchEventType)> handler)
+{
+    ui::Button* button = ui::Button::create(file);
+    if (!button) return nullptr;
+    button->setName(name);
+    float h = button->getContentSize().height;
+    CMVisibleRect::setPosition(button, 10, h + below, kBorderRight, kBorderTop);
+    screen->addToUILayer(button, 0, 0);
+    button->addTouchEventListener(std::move(handler));
+    return button;
 }
 
 } // namespace nailstudio

@@ -1,13 +1,18 @@
-// What the nail studio and its design editor share: the praise voices, and the
+// What the nail studio and its design editor share: the praise voices, the
 // icon lists of their item grids (loading an icon folder, holding a list alive
-// for a delayed icon hop).
+// for a delayed icon hop), and the buttons down the right edge.
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ui/Button.h"
+
+#include <functional>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+class CFLayer;
 
 namespace nailstudio {
 
@@ -20,5 +25,12 @@ std::vector<eng::Sprite*> loadIcons(const std::string& folder);
 
 // The same list with a reference on each icon, dropped with the last copy.
 std::shared_ptr<const std::vector<eng::Sprite*>> retainIcons(const std::vector<eng::Sprite*>& icons);
+
+// A button from the picture, named, on the UI layer of the screen with its top
+// `below` points under the top edge plus its own height, 10 points from the
+// right edge (clear of the top bar's corner button); null when the picture
+// does not load.
+eng::ui::Button* addRightEdgeButton(CFLayer* screen, const char* file, const char* name, float below,
+                                    std::function<void(eng::Ref*, eng::ui::Widget::TouchEventType)> handler);
 
 } // namespace nailstudio

@@ -435,17 +435,9 @@ void NailPresetScene::nailDesignCallBack(FingerLayer::FingerType type, RenderTex
 
 void NailPresetScene::addUiButton()
 {
-    auto add = [this](const char* file, const char* name, float below) {
-        ui::Button* button = ui::Button::create(file);
-        if (!button) return;
-        button->setName(name);
-        float h = button->getContentSize().height;
-        CMVisibleRect::setPosition(button, 10, h + below, kBorderRight, kBorderTop);
-        addToUILayer(button, 0, 0);
-        button->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType phase) { buttonClick(sender, phase); });
-    };
-    add("ui/public/btn_camera.png", "btn_photo", 32);
-    add("ui/public/btn_next.png", "btn_next", 138);
+    auto click = [this](Ref* sender, ui::Widget::TouchEventType phase) { buttonClick(sender, phase); };
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_camera.png", "btn_photo", 32, click);
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_next.png", "btn_next", 138, click);
 }
 
 void NailPresetScene::buttonClick(Ref* sender, ui::Widget::TouchEventType phase)
