@@ -1,8 +1,11 @@
 // EGL with no surface: one context for the process, drawing into an off-screen
-// framebuffer of the frame size with depth and stencil.
+// framebuffer of the frame size. Its colour is BGRA and its depth-stencil
+// buffer is attached only while a stencil clip needs it: the software GL has
+// fast paths for both (see Renderer::setStencilOnDemand).
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -70,19 +73,26 @@ public:
         updateDesignResolution();
         int w = static_cast<int>(frameSize.width), h = static_cast<int>(frameSize.height);
         glGenFramebuffers(1, &_fbo);
-        glGenRenderbuffers(1, &_color);
         glGenRenderbuffers(1, &_depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, _color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, w, h);
         glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (!attachColor(GL_BGRA_EXT, w, h) && !attachColor(GL_RGBA, w, h)) {
             logError("GLView: the off-screen framebuffer is incomplete");
             return false;
+        }
+        // Complete with the stencil too, or it stays attached for good.
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+        bool withStencil = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (withStencil) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            Renderer::setStencilOnDemand(_fbo, _depthStencil);
+        } else {
+            logWarn("GLView: the off-screen framebuffer takes no depth-stencil buffer; stencil clips will not clip");
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
         return true;
     }
@@ -90,8 +100,9 @@ public:
     ~HeadlessGLView() override
     {
         if (!egl().ok) return;
+        Renderer::setStencilOnDemand(_fbo, 0);
         if (_fbo) glDeleteFramebuffers(1, &_fbo);
-        if (_color) glDeleteRenderbuffers(1, &_color);
+        if (_color) glDeleteTextures(1, &_color);
         if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -103,7 +114,20 @@ public:
     Kind getKind() const override { return Kind::Headless; }
 
 private:
-    GLuint _fbo = 0, _color = 0, _depthStencil = 0;
+    bool attachColor(GLenum format, int w, int h)
+    {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        if (!_color) glGenTextures(1, &_color);
+        glBindTexture(GL_TEXTURE_2D, _color);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+        return glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    GLuint _fbo = 0, _color = 0, _depthStencil = 0; // colour: a texture
 };
 
 } // namespace

@@ -16,6 +16,54 @@ namespace eng {
 
 namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
+
+struct StencilOnDemand {
+    unsigned framebuffer, depthStencil;
+    bool attached;
+};
+std::vector<StencilOnDemand> s_stencilOnDemand;
+
+StencilOnDemand* stencilOnDemandOfBound()
+{
+    if (s_stencilOnDemand.empty()) return nullptr;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    for (StencilOnDemand& s : s_stencilOnDemand)
+        if (s.framebuffer == static_cast<unsigned>(bound)) return &s;
+    return nullptr;
+}
+
+void attachDepthStencil(unsigned renderbuffer)
+{
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+}
+
+// The frame starts without it again.
+void detachStencilOnDemand()
+{
+    StencilOnDemand* s = stencilOnDemandOfBound();
+    if (!s || !s->attached) return;
+    attachDepthStencil(0);
+    s->attached = false;
+}
+} // namespace
+
+void Renderer::setStencilOnDemand(unsigned framebuffer, unsigned depthStencil)
+{
+    auto& list = s_stencilOnDemand;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [framebuffer](const StencilOnDemand& s) { return s.framebuffer == framebuffer; }),
+               list.end());
+    if (framebuffer && depthStencil) list.push_back({framebuffer, depthStencil, false});
+}
+
+void Renderer::attachStencilOnDemand()
+{
+    StencilOnDemand* s = stencilOnDemandOfBound();
+    if (!s || s->attached) return;
+    attachDepthStencil(s->depthStencil);
+    s->attached = true;
 }
 
 Renderer::Renderer() : _clips(std::make_unique<ClipStack>(*this))
@@ -159,6 +207,12 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const
     float vTop = texRect.getMinY() / th, vBottom = texRect.getMaxY() / th;
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(vTop, vBottom);
+    // An opaque picture drawn opaque replaces what is under it: no blending
+    // needed (same pixels, colour and alpha), and the software GL fills much faster.
+    BlendFunc drawBlend = blend;
+    if (texture->isOpaque() && color.a == 255 && _overrides.empty() && (!program || program == _textured) &&
+        (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED))
+        drawBlend = BlendFunc::DISABLE;
     Color4B c = color;
     if (texture->hasPremultipliedAlpha()) {
         c.r = static_cast<uint8_t>(c.r * c.a / 255);
@@ -174,7 +228,7 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const
     q.br = {br.x, br.y, c.r, c.g, c.b, c.a, u1, vBottom};
     q.tl = {tl.x, tl.y, c.r, c.g, c.b, c.a, u0, vTop};
     q.tr = {tr.x, tr.y, c.r, c.g, c.b, c.a, u1, vTop};
-    addQuad(q, texture->getName(), program, blend, globalZ);
+    addQuad(q, texture->getName(), program, drawBlend, globalZ);
 }
 
 void Renderer::addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
@@ -441,6 +495,7 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
         render();
         return;
     }
+    detachStencilOnDemand();
     Color4F color = clearColor;
     std::vector<Command>& root = _queues[0];
     if (foldFirstQuad && !root.empty()) {

@@ -30,8 +30,12 @@ bool Texture2D::initWithImage(const Image* image)
     // An opaque picture is the same premultiplied: upload it as it is, with no copy.
     size_t firstSeeThrough = 3;
     while (firstSeeThrough < bytes && px[firstSeeThrough] == 255) firstSeeThrough += 4;
-    if (image->isPremultipliedAlpha() || firstSeeThrough >= bytes)
-        return initWithData(px, image->getWidth(), image->getHeight(), true);
+    if (firstSeeThrough >= bytes) {
+        bool ok = initWithData(px, image->getWidth(), image->getHeight(), true);
+        _opaque = ok;
+        return ok;
+    }
+    if (image->isPremultipliedAlpha()) return initWithData(px, image->getWidth(), image->getHeight(), true);
     std::vector<uint8_t> copy(px, px + bytes);
     for (size_t i = firstSeeThrough; i < bytes; i += 4) {
         unsigned a = copy[i];
@@ -59,6 +63,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     _width = width;
     _height = height;
     _premultiplied = premultiplied;
+    _opaque = false;
     _hasMipmaps = false;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -32,6 +32,9 @@ public:
     Size getContentSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool p) { _premultiplied = p; }
+    // Every pixel fully opaque: known of textures made from a picture, so the
+    // renderer can draw them without blending. Textures made from data are not.
+    bool isOpaque() const { return _opaque; }
     size_t getBytes() const { return static_cast<size_t>(_width) * _height * 4 * (_hasMipmaps ? 4 : 3) / 3; }
 
     void setAntiAliasTexParameters(); // linear
@@ -53,6 +56,7 @@ private:
     unsigned _name = 0;
     int _width = 0, _height = 0;
     bool _premultiplied = true;
+    bool _opaque = false;
     bool _hasMipmaps = false;
     bool _antiAlias = true;
     std::string _path;
