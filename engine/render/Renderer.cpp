@@ -195,11 +195,64 @@ void Renderer::addColorQuad(const AffineTransform& t, const Rect& local, const C
     addQuad(q, 0, nullptr, blend, globalZ);
 }
 
-void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const Texture2D* texture,
-                              const Rect& texRect, bool flipX, bool flipY, const Color4B& color,
+namespace {
+
+// Whether a fully transparent (all zero, premultiplied) source pixel leaves the
+// target as it was under this blend.
+bool clearSourceKeepsTarget(const BlendFunc& b)
+{
+    bool srcScalesToZero = b.src == GL_ONE || b.src == GL_SRC_ALPHA || b.src == GL_ZERO;
+    return srcScalesToZero && (b.dst == GL_ONE_MINUS_SRC_ALPHA || b.dst == GL_ONE);
+}
+
+} // namespace
+
+bool Renderer::trimToVisible(const Texture2D* texture, bool flipX, bool flipY, Rect& local, Rect& texRect)
+{
+    float tw = static_cast<float>(texture->getPixelsWide());
+    float th = static_cast<float>(texture->getPixelsHigh());
+    if (texRect.size.width <= 0 || texRect.size.height <= 0 || texRect.getMinX() < 0 || texRect.getMinY() < 0 ||
+        texRect.getMaxX() > tw || texRect.getMaxY() > th)
+        return true; // wrapping or empty: left as it is
+    const Rect& v = texture->getVisibleRect();
+    // One pixel of margin: a linear sample beyond it reads transparent pixels only.
+    float x0 = std::max(texRect.getMinX(), v.getMinX() - 1), x1 = std::min(texRect.getMaxX(), v.getMaxX() + 1);
+    float y0 = std::max(texRect.getMinY(), v.getMinY() - 1), y1 = std::min(texRect.getMaxY(), v.getMaxY() + 1);
+    if (v.size.width <= 0 || v.size.height <= 0 || x1 <= x0 || y1 <= y0) return false;
+    if (x0 == texRect.getMinX() && x1 == texRect.getMaxX() && y0 == texRect.getMinY() && y1 == texRect.getMaxY())
+        return true;
+    // Fractions of the picture's width from its left and of its height from its top.
+    float fx0 = (x0 - texRect.getMinX()) / texRect.size.width, fx1 = (x1 - texRect.getMinX()) / texRect.size.width;
+    float fy0 = (y0 - texRect.getMinY()) / texRect.size.height, fy1 = (y1 - texRect.getMinY()) / texRect.size.height;
+    if (flipX) {
+        std::swap(fx0, fx1);
+        fx0 = 1 - fx0;
+        fx1 = 1 - fx1;
+    }
+    // The picture's top is the node's top unless flipped.
+    if (!flipY) {
+        std::swap(fy0, fy1);
+        fy0 = 1 - fy0;
+        fy1 = 1 - fy1;
+    }
+    float lw = local.size.width, lh = local.size.height;
+    local = Rect(local.getMinX() + fx0 * lw, local.getMinY() + fy0 * lh, (fx1 - fx0) * lw, (fy1 - fy0) * lh);
+    texRect = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+void Renderer::addTextureQuad(const AffineTransform& t, const Rect& visibleLocal, const Texture2D* texture,
+                              const Rect& visibleTexRect, bool flipX, bool flipY, const Color4B& color,
                               const BlendFunc& blend, GLProgram* program, float globalZ)
 {
     if (!texture) return;
+    Rect local = visibleLocal, texRect = visibleTexRect;
+    bool plain = _overrides.empty() && (!program || program == _textured);
+    // The fully transparent margins of a picture change no pixel: only the part
+    // that shows is drawn (the software GL pays for every blended pixel).
+    if (plain && !texture->hasMipmaps() && clearSourceKeepsTarget(blend) &&
+        !trimToVisible(texture, flipX, flipY, local, texRect))
+        return;
     float tw = static_cast<float>(texture->getPixelsWide());
     float th = static_cast<float>(texture->getPixelsHigh());
     // Image rows start at the top, so texture v grows downwards on screen.
@@ -210,7 +263,7 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& local, const
     // An opaque picture drawn opaque replaces what is under it: no blending
     // needed (same pixels, colour and alpha), and the software GL fills much faster.
     BlendFunc drawBlend = blend;
-    if (texture->isOpaque() && color.a == 255 && _overrides.empty() && (!program || program == _textured) &&
+    if (texture->isOpaque() && color.a == 255 && plain &&
         (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED))
         drawBlend = BlendFunc::DISABLE;
     Color4B c = color;

@@ -174,6 +174,8 @@ private:
     void drawPoints();
     static Quad quadOf(const Point& p);
     bool isOffTarget(const Quad& q) const;
+    // Cuts local and texRect down to the texture's visible part; false when none of it shows.
+    static bool trimToVisible(const Texture2D* texture, bool flipX, bool flipY, Rect& local, Rect& texRect);
     bool coversTargetOpaque(const Command& c, const Mat4& projection, Color4F& color) const;
     void drawBatch();
     void applyBlend(const BlendFunc& b);

@@ -4,6 +4,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,35 @@ Texture2D::~Texture2D()
     if (_name) glDeleteTextures(1, &_name);
 }
 
+namespace {
+
+// The bounding box of the pixels that are not zero once premultiplied: alpha
+// alone decides for straight alpha; premultiplied colour may add light with no alpha.
+Rect visibleBox(const uint8_t* px, int w, int h, bool premultiplied)
+{
+    auto shows = [premultiplied](const uint8_t* p) {
+        return p[3] != 0 || (premultiplied && (p[0] | p[1] | p[2]) != 0);
+    };
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = px + static_cast<size_t>(y) * w * 4;
+        int first = 0;
+        while (first < w && !shows(row + first * 4)) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (!shows(row + last * 4)) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) return Rect(0, 0, 0, 0);
+    return Rect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                static_cast<float>(y1 - y0 + 1));
+}
+
+} // namespace
+
 bool Texture2D::initWithImage(const Image* image)
 {
     if (!image || image->getWidth() <= 0) return false;
@@ -35,7 +65,13 @@ bool Texture2D::initWithImage(const Image* image)
         _opaque = ok;
         return ok;
     }
-    if (image->isPremultipliedAlpha()) return initWithData(px, image->getWidth(), image->getHeight(), true);
+    Rect visible = visibleBox(px, image->getWidth(), image->getHeight(), image->isPremultipliedAlpha());
+    bool ok = false;
+    if (image->isPremultipliedAlpha()) {
+        ok = initWithData(px, image->getWidth(), image->getHeight(), true);
+        if (ok) _visibleRect = visible;
+        return ok;
+    }
     std::vector<uint8_t> copy(px, px + bytes);
     for (size_t i = firstSeeThrough; i < bytes; i += 4) {
         unsigned a = copy[i];
@@ -44,7 +80,9 @@ bool Texture2D::initWithImage(const Image* image)
         copy[i - 2] = static_cast<uint8_t>((copy[i - 2] * a + 127) / 255);
         copy[i - 1] = static_cast<uint8_t>((copy[i - 1] * a + 127) / 255);
     }
-    return initWithData(copy.data(), image->getWidth(), image->getHeight(), true);
+    ok = initWithData(copy.data(), image->getWidth(), image->getHeight(), true);
+    if (ok) _visibleRect = visible;
+    return ok;
 }
 
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied)
@@ -64,6 +102,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     _height = height;
     _premultiplied = premultiplied;
     _opaque = false;
+    _visibleRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
     _hasMipmaps = false;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -35,6 +35,10 @@ public:
     // Every pixel fully opaque: known of textures made from a picture, so the
     // renderer can draw them without blending. Textures made from data are not.
     bool isOpaque() const { return _opaque; }
+    // In texture pixels (origin top left): the box outside which every pixel is
+    // fully transparent, so drawing there changes nothing. Known of textures
+    // made from a picture; the whole texture otherwise. Empty: nothing shows.
+    const Rect& getVisibleRect() const { return _visibleRect; }
     size_t getBytes() const { return static_cast<size_t>(_width) * _height * 4 * (_hasMipmaps ? 4 : 3) / 3; }
 
     void setAntiAliasTexParameters(); // linear
@@ -57,6 +61,7 @@ private:
     int _width = 0, _height = 0;
     bool _premultiplied = true;
     bool _opaque = false;
+    Rect _visibleRect;
     bool _hasMipmaps = false;
     bool _antiAlias = true;
     std::string _path;

@@ -272,3 +272,95 @@ TEST_F(RenderTest, PointSpritesDrawTheSamePixelsAsTheirQuads)
 }
 
 } // namespace
+
+namespace {
+
+// The same pixels in a texture that knows nothing of them (made from data):
+// drawn whole and blended, as every picture was before the renderer knew better.
+Texture2D* unknownTextureOf(const std::string& file)
+{
+    Image img;
+    if (!img.initWithImageFile(file)) return nullptr;
+    img.premultiplyAlpha();
+    auto* tex = new Texture2D();
+    tex->initWithData(img.getData(), img.getWidth(), img.getHeight(), true);
+    tex->autorelease();
+    return tex;
+}
+
+} // namespace
+
+TEST_F(RenderTest, OpaquePicturesAndTransparentMarginsDrawTheSamePixelsTheFastWay)
+{
+    // Every pixel differs, so a shift, a flip or a lost edge shows.
+    std::string opaque = pixels::writePng("fast_opaque.png", 60, 40, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(4 * x), static_cast<uint8_t>(6 * y), 150, 255);
+    });
+    // A soft-edged shape in wide transparent margins.
+    std::string margins = pixels::writePng("fast_margins.png", 64, 48, [](int x, int y) {
+        bool inside = x >= 20 && x < 40 && y >= 12 && y < 30;
+        bool edge = x >= 19 && x < 41 && y >= 11 && y < 31;
+        uint8_t a = inside ? 255 : edge ? 90 : 0;
+        return Color4B(static_cast<uint8_t>(10 * (x - 18)), static_cast<uint8_t>(12 * (y - 10)), 200, a);
+    });
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        bool flipX, flipY;
+        Rect texRect; // empty: the whole picture
+        uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"as it is", 1, 0, false, false, Rect(), 255},
+        {"scaled and turned", 1.7f, 30, false, false, Rect(), 255},
+        {"flipped both ways, shrunk", 0.6f, 0, true, true, Rect(), 255},
+        {"flipped sideways, turned", 2.3f, -75, true, false, Rect(), 255},
+        {"part of the picture", 3, 10, false, true, Rect(15, 5, 30, 30), 255},
+        {"half see-through", 1.5f, 20, false, false, Rect(), 128},
+    };
+    auto build = [&](const Case& c, bool known) {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(20, 90, 40, 255)));
+        scene->addChild(LayerColor::create(Color4B(200, 200, 0, 120), 320, 960));
+        float x = 160;
+        for (const std::string& file : {opaque, margins}) {
+            Texture2D* tex = known ? Director::getInstance()->getTextureCache()->addImage(file) : unknownTextureOf(file);
+            Sprite* s = c.texRect.size.width > 0 ? Sprite::createWithTexture(tex, c.texRect) : Sprite::createWithTexture(tex);
+            s->setPosition(x, 480);
+            s->setScale(c.scale);
+            s->setRotation(c.rotation);
+            s->setFlippedX(c.flipX);
+            s->setFlippedY(c.flipY);
+            s->setOpacity(c.opacity);
+            scene->addChild(s);
+            x += 320;
+        }
+        return scene;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::runScene(build(c, false));
+        pixels::Picture slow = pixels::frame();
+        testenv::runScene(build(c, true));
+        pixels::Picture fast = pixels::frame();
+        ASSERT_EQ(slow.data.size(), fast.data.size());
+        int worst = 0;
+        for (size_t i = 0; i < slow.data.size(); ++i) worst = std::max(worst, std::abs(slow.data[i] - fast.data[i]));
+        EXPECT_LE(worst, 1) << "the fast way changed pixels";
+    }
+}
+
+TEST_F(RenderTest, AWhollyTransparentPictureDrawsNothing)
+{
+    std::string clear = pixels::writeSolidPng("fast_clear.png", 16, 16, Color4B(0, 0, 0, 0));
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::create(clear);
+    ASSERT_NE(s, nullptr);
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    testenv::runScene(scene);
+    Renderer* r = Director::getInstance()->getRenderer();
+    r->resetStats();
+    Director::getInstance()->mainLoop(0);
+    EXPECT_EQ(r->getDrawnQuads(), 0u);
+}
