@@ -253,35 +253,81 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& visibleLocal
     if (plain && !texture->hasMipmaps() && clearSourceKeepsTarget(blend) &&
         !trimToVisible(texture, flipX, flipY, local, texRect))
         return;
-    float tw = static_cast<float>(texture->getPixelsWide());
-    float th = static_cast<float>(texture->getPixelsHigh());
-    // Image rows start at the top, so texture v grows downwards on screen.
-    float u0 = texRect.getMinX() / tw, u1 = texRect.getMaxX() / tw;
-    float vTop = texRect.getMinY() / th, vBottom = texRect.getMaxY() / th;
-    if (flipX) std::swap(u0, u1);
-    if (flipY) std::swap(vTop, vBottom);
-    // An opaque picture drawn opaque replaces what is under it: no blending
-    // needed (same pixels, colour and alpha), and the software GL fills much faster.
-    BlendFunc drawBlend = blend;
-    if (texture->isOpaque() && color.a == 255 && plain &&
-        (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED))
-        drawBlend = BlendFunc::DISABLE;
     Color4B c = color;
     if (texture->hasPremultipliedAlpha()) {
         c.r = static_cast<uint8_t>(c.r * c.a / 255);
         c.g = static_cast<uint8_t>(c.g * c.a / 255);
         c.b = static_cast<uint8_t>(c.b * c.a / 255);
     }
-    Vec2 bl = t.apply({local.getMinX(), local.getMinY()});
-    Vec2 br = t.apply({local.getMaxX(), local.getMinY()});
-    Vec2 tl = t.apply({local.getMinX(), local.getMaxY()});
-    Vec2 tr = t.apply({local.getMaxX(), local.getMaxY()});
+    TexturePiece piece{t, local, texRect, flipX, flipY, c, texture->getName(), program, globalZ,
+                       static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())};
+    // An opaque picture drawn opaque replaces what is under it: no blending
+    // needed (same pixels, colour and alpha), and the software GL fills much faster.
+    bool overBlend = blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    bool drawnOpaque = color.a == 255 && plain && overBlend;
+    if (drawnOpaque && texture->isOpaque()) {
+        addTexturePiece(piece, texRect, BlendFunc::DISABLE);
+        return;
+    }
+    // A large opaque inside of a picture drawn upright goes unblended too, its
+    // rim blended around it; upright, the pieces' shared edges are exact.
+    Rect inside = texture->getOpaqueRect();
+    constexpr float kFlat = 1e-6f, kLeastPixels = 128 * 128;
+    if (drawnOpaque && !texture->hasMipmaps() && inside.size.width > 2 && std::fabs(t.b) <= kFlat &&
+        std::fabs(t.c) <= kFlat) {
+        // One pixel in from its edges a linear sample reads opaque pixels only.
+        float x0 = std::max(texRect.getMinX(), inside.getMinX() + 1), x1 = std::min(texRect.getMaxX(), inside.getMaxX() - 1);
+        float y0 = std::max(texRect.getMinY(), inside.getMinY() + 1), y1 = std::min(texRect.getMaxY(), inside.getMaxY() - 1);
+        float pixels = std::fabs(t.a * t.d) * (x1 - x0) * (y1 - y0) * (local.size.width / texRect.size.width) *
+                       (local.size.height / texRect.size.height);
+        if (x1 > x0 && y1 > y0 && pixels >= kLeastPixels) {
+            const float xs[4] = {texRect.getMinX(), x0, x1, texRect.getMaxX()};
+            const float ys[4] = {texRect.getMinY(), y0, y1, texRect.getMaxY()};
+            auto rim = [&](int i0, int i1, int j0, int j1) {
+                if (xs[i1] > xs[i0] && ys[j1] > ys[j0])
+                    addTexturePiece(piece, Rect(xs[i0], ys[j0], xs[i1] - xs[i0], ys[j1] - ys[j0]), blend);
+            };
+            rim(0, 3, 0, 1); // above the inside (in picture rows)
+            rim(0, 1, 1, 2);
+            rim(2, 3, 1, 2);
+            rim(0, 3, 2, 3);
+            addTexturePiece(piece, Rect(x0, y0, x1 - x0, y1 - y0), BlendFunc::DISABLE);
+            return;
+        }
+    }
+    addTexturePiece(piece, texRect, blend);
+}
+
+void Renderer::addTexturePiece(const TexturePiece& p, const Rect& part, const BlendFunc& blend)
+{
+    // Node x and y of a picture x and y, the same number for every piece's shared edge.
+    auto nodeX = [&p](float x) {
+        float f = (x - p.texRect.getMinX()) / p.texRect.size.width;
+        return p.local.getMinX() + (p.flipX ? 1 - f : f) * p.local.size.width;
+    };
+    auto nodeY = [&p](float y) {
+        // Picture rows run down from the node's top unless flipped.
+        float f = (y - p.texRect.getMinY()) / p.texRect.size.height;
+        return p.local.getMinY() + (p.flipY ? f : 1 - f) * p.local.size.height;
+    };
+    float xl = nodeX(p.flipX ? part.getMaxX() : part.getMinX()), xr = nodeX(p.flipX ? part.getMinX() : part.getMaxX());
+    float yb = nodeY(p.flipY ? part.getMinY() : part.getMaxY()), yt = nodeY(p.flipY ? part.getMaxY() : part.getMinY());
+    // Image rows start at the top, so texture v grows downwards on screen.
+    float u0 = part.getMinX() / p.texWide, u1 = part.getMaxX() / p.texWide;
+    float vTop = part.getMinY() / p.texHigh, vBottom = part.getMaxY() / p.texHigh;
+    if (p.flipX) std::swap(u0, u1);
+    if (p.flipY) std::swap(vTop, vBottom);
+    Vec2 bl = p.t.apply({xl, yb});
+    Vec2 br = p.t.apply({xr, yb});
+    Vec2 tl = p.t.apply({xl, yt});
+    Vec2 tr = p.t.apply({xr, yt});
+    const Color4B& c = p.color;
     Quad q;
     q.bl = {bl.x, bl.y, c.r, c.g, c.b, c.a, u0, vBottom};
     q.br = {br.x, br.y, c.r, c.g, c.b, c.a, u1, vBottom};
     q.tl = {tl.x, tl.y, c.r, c.g, c.b, c.a, u0, vTop};
     q.tr = {tr.x, tr.y, c.r, c.g, c.b, c.a, u1, vTop};
-    addQuad(q, texture->getName(), program, drawBlend, globalZ);
+    addQuad(q, p.textureName, p.program, blend, p.z);
 }
 
 void Renderer::addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,

@@ -168,6 +168,20 @@ private:
         uint32_t set;
     };
 
+    // A picture on its way into quads: the whole of it, and how it lies.
+    struct TexturePiece {
+        const AffineTransform& t;
+        Rect local, texRect;
+        bool flipX, flipY;
+        Color4B color; // premultiplied as the texture is
+        unsigned textureName;
+        GLProgram* program;
+        float z;
+        float texWide, texHigh;
+    };
+    // Queues the part `part` (texture pixels, inside texRect) of the picture.
+    void addTexturePiece(const TexturePiece& p, const Rect& part, const BlendFunc& blend);
+
     void execute(int queue);
     void batchQuad(const Command& c);
     void batchPoint(const Command& c);

@@ -49,6 +49,54 @@ Rect visibleBox(const uint8_t* px, int w, int h, bool premultiplied)
                 static_cast<float>(y1 - y0 + 1));
 }
 
+// The largest box of whole 8x8 blocks that are fully opaque; empty under 64x64.
+Rect opaqueBox(const uint8_t* px, int w, int h)
+{
+    constexpr int kBlock = 8, kLeast = 64 * 64;
+    int gw = w / kBlock, gh = h / kBlock;
+    if (gw * gh * kBlock * kBlock < kLeast) return Rect(0, 0, 0, 0);
+    // Per block column, how many opaque blocks end at the current block row.
+    std::vector<int> run(static_cast<size_t>(gw) + 1, 0);
+    std::vector<int> stack;
+    int bestArea = 0, bx = 0, by = 0, bw = 0, bh = 0;
+    for (int gy = 0; gy < gh; ++gy) {
+        for (int gx = 0; gx < gw; ++gx) {
+            bool opaque = true;
+            for (int y = gy * kBlock; opaque && y < (gy + 1) * kBlock; ++y) {
+                const uint8_t* p = px + (static_cast<size_t>(y) * w + static_cast<size_t>(gx) * kBlock) * 4 + 3;
+                for (int x = 0; x < kBlock; ++x)
+                    if (p[x * 4] != 255) {
+                        opaque = false;
+                        break;
+                    }
+            }
+            run[static_cast<size_t>(gx)] = opaque ? run[static_cast<size_t>(gx)] + 1 : 0;
+        }
+        // Largest rectangle under the histogram of runs (the sentinel column is 0).
+        stack.clear();
+        for (int gx = 0; gx <= gw; ++gx) {
+            int height = run[static_cast<size_t>(gx)];
+            while (!stack.empty() && run[static_cast<size_t>(stack.back())] >= height) {
+                int top = run[static_cast<size_t>(stack.back())];
+                stack.pop_back();
+                int left = stack.empty() ? 0 : stack.back() + 1;
+                int area = top * (gx - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    bx = left;
+                    bw = gx - left;
+                    bh = top;
+                    by = gy - top + 1;
+                }
+            }
+            stack.push_back(gx);
+        }
+    }
+    if (bestArea * kBlock * kBlock < kLeast) return Rect(0, 0, 0, 0);
+    return Rect(static_cast<float>(bx * kBlock), static_cast<float>(by * kBlock), static_cast<float>(bw * kBlock),
+                static_cast<float>(bh * kBlock));
+}
+
 } // namespace
 
 bool Texture2D::initWithImage(const Image* image)
@@ -66,10 +114,14 @@ bool Texture2D::initWithImage(const Image* image)
         return ok;
     }
     Rect visible = visibleBox(px, image->getWidth(), image->getHeight(), image->isPremultipliedAlpha());
+    Rect opaque = opaqueBox(px, image->getWidth(), image->getHeight());
     bool ok = false;
     if (image->isPremultipliedAlpha()) {
         ok = initWithData(px, image->getWidth(), image->getHeight(), true);
-        if (ok) _visibleRect = visible;
+        if (ok) {
+            _visibleRect = visible;
+            _opaqueRect = opaque;
+        }
         return ok;
     }
     std::vector<uint8_t> copy(px, px + bytes);
@@ -81,7 +133,10 @@ bool Texture2D::initWithImage(const Image* image)
         copy[i - 1] = static_cast<uint8_t>((copy[i - 1] * a + 127) / 255);
     }
     ok = initWithData(copy.data(), image->getWidth(), image->getHeight(), true);
-    if (ok) _visibleRect = visible;
+    if (ok) {
+        _visibleRect = visible;
+        _opaqueRect = opaque;
+    }
     return ok;
 }
 
@@ -103,6 +158,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     _premultiplied = premultiplied;
     _opaque = false;
     _visibleRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    _opaqueRect = Rect(0, 0, 0, 0);
     _hasMipmaps = false;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -39,6 +39,10 @@ public:
     // fully transparent, so drawing there changes nothing. Known of textures
     // made from a picture; the whole texture otherwise. Empty: nothing shows.
     const Rect& getVisibleRect() const { return _visibleRect; }
+    // In texture pixels: a large box of fully opaque pixels inside a picture
+    // that has see-through ones (its inside, mostly), so the renderer can draw
+    // it without blending. Empty when none is known or worth it.
+    const Rect& getOpaqueRect() const { return _opaqueRect; }
     size_t getBytes() const { return static_cast<size_t>(_width) * _height * 4 * (_hasMipmaps ? 4 : 3) / 3; }
 
     void setAntiAliasTexParameters(); // linear
@@ -62,6 +66,7 @@ private:
     bool _premultiplied = true;
     bool _opaque = false;
     Rect _visibleRect;
+    Rect _opaqueRect;
     bool _hasMipmaps = false;
     bool _antiAlias = true;
     std::string _path;

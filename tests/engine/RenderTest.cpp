@@ -303,6 +303,12 @@ TEST_F(RenderTest, OpaquePicturesAndTransparentMarginsDrawTheSamePixelsTheFastWa
         uint8_t a = inside ? 255 : edge ? 90 : 0;
         return Color4B(static_cast<uint8_t>(10 * (x - 18)), static_cast<uint8_t>(12 * (y - 10)), 200, a);
     });
+    // A large opaque inside in a soft rim: the inside is drawn unblended.
+    std::string framed = pixels::writePng("fast_framed.png", 180, 140, [](int x, int y) {
+        int rim = std::min({x, y, 179 - x, 139 - y});
+        uint8_t a = rim >= 6 ? 255 : static_cast<uint8_t>(40 * rim);
+        return Color4B(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(3 * (x + y)), a);
+    });
     struct Case {
         const char* name;
         float scale, rotation;
@@ -316,14 +322,16 @@ TEST_F(RenderTest, OpaquePicturesAndTransparentMarginsDrawTheSamePixelsTheFastWa
         {"flipped both ways, shrunk", 0.6f, 0, true, true, Rect(), 255},
         {"flipped sideways, turned", 2.3f, -75, true, false, Rect(), 255},
         {"part of the picture", 3, 10, false, true, Rect(15, 5, 30, 30), 255},
+        {"upright, stretched, flipped", 1.37f, 0, true, true, Rect(), 255},
+        {"upright part", 2.5f, 0, false, false, Rect(3, 2, 100, 90), 255},
         {"half see-through", 1.5f, 20, false, false, Rect(), 128},
     };
     auto build = [&](const Case& c, bool known) {
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(20, 90, 40, 255)));
         scene->addChild(LayerColor::create(Color4B(200, 200, 0, 120), 320, 960));
-        float x = 160;
-        for (const std::string& file : {opaque, margins}) {
+        float x = 110;
+        for (const std::string& file : {opaque, margins, framed}) {
             Texture2D* tex = known ? Director::getInstance()->getTextureCache()->addImage(file) : unknownTextureOf(file);
             Sprite* s = c.texRect.size.width > 0 ? Sprite::createWithTexture(tex, c.texRect) : Sprite::createWithTexture(tex);
             s->setPosition(x, 480);
@@ -333,7 +341,7 @@ TEST_F(RenderTest, OpaquePicturesAndTransparentMarginsDrawTheSamePixelsTheFastWa
             s->setFlippedY(c.flipY);
             s->setOpacity(c.opacity);
             scene->addChild(s);
-            x += 320;
+            x += 210;
         }
         return scene;
     };
