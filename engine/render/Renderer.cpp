@@ -86,6 +86,7 @@ bool Renderer::initGL()
     GLProgramCache::getInstance()->loadDefaultGLPrograms();
     _textured = GLProgramCache::getInstance()->getGLProgram(GLProgram::POSITION_TEXTURE_COLOR);
     _colored = GLProgramCache::getInstance()->getGLProgram(GLProgram::POSITION_COLOR);
+    _texturedWhite = GLProgramCache::getInstance()->getGLProgram(GLProgram::POSITION_TEXTURE);
     if (!_textured || !_colored) {
         logError("Renderer: default programs are missing");
         return false;
@@ -259,6 +260,9 @@ void Renderer::addTextureQuad(const AffineTransform& t, const Rect& visibleLocal
         c.g = static_cast<uint8_t>(c.g * c.a / 255);
         c.b = static_cast<uint8_t>(c.b * c.a / 255);
     }
+    // Untinted and unfaded, the colour would only multiply by one: the program
+    // without it gives the same pixels for less work a pixel.
+    if (plain && c == Color4B(255, 255, 255, 255) && _texturedWhite) program = _texturedWhite;
     TexturePiece piece{t, local, texRect, flipX, flipY, c, texture->getName(), program, globalZ,
                        static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh())};
     // An opaque picture drawn opaque replaces what is under it: no blending

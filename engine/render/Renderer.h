@@ -235,6 +235,7 @@ private:
     unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0;
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;
+    GLProgram* _texturedWhite = nullptr; // textured, without the vertex colour
 };
 
 } // namespace eng
