@@ -6,6 +6,9 @@
 //
 //   build/default/bench/makeover_bench --benchmark_filter=SceneFrame --benchmark_repetitions=5
 //
+// The CPU column is the whole process's, the software GL's threads included:
+// on a busy machine it says more than the wall time.
+//
 // Goal: a median frame of 4 ms or less. The headless road's own report (the
 // lines a headless play ends with) gives the medians of the screens as played.
 #include "BenchEnv.h"
@@ -131,4 +134,4 @@ void BM_SceneFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SceneFrame)->DenseRange(0, 8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFrame)->DenseRange(0, 8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

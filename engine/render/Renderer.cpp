@@ -332,6 +332,9 @@ void Renderer::addTexturePiece(const TexturePiece& p, const Rect& part, const Bl
     q.tl = {tl.x, tl.y, c.r, c.g, c.b, c.a, u0, vTop};
     q.tr = {tr.x, tr.y, c.r, c.g, c.b, c.a, u1, vTop};
     addQuad(q, p.textureName, p.program, blend, p.z);
+    Command& added = _queues[static_cast<size_t>(_queueStack.back())].back();
+    added.texWide = static_cast<uint16_t>(p.texWide);
+    added.texHigh = static_cast<uint16_t>(p.texHigh);
 }
 
 void Renderer::addPointSprite(const Vec2& centre, float size, const Color4B& color, unsigned textureName,
@@ -405,6 +408,7 @@ void Renderer::popGroupAndRender()
     if (_ready) {
         ++_executing;
         drawBatch();
+        _viewportKnown = false;
         execute(group);
         flush();
         --_executing;
@@ -450,6 +454,7 @@ void Renderer::render()
     }
     if (_ready) {
         ++_executing;
+        _viewportKnown = false;
         execute(0);
         flush();
         --_executing;
@@ -544,7 +549,9 @@ void Renderer::execute(int queueIndex)
             break;
         case Command::CUSTOM:
             drawBatch();
+            _viewportKnown = false; // the command may bind another target
             _customs[c.index]();
+            _viewportKnown = false;
             _currentBlend = BlendFunc{0, 0}; // the command may have changed GL state
             break;
         case Command::GROUP:
@@ -553,6 +560,28 @@ void Renderer::execute(int queueIndex)
             break;
         }
     }
+}
+
+bool Renderer::isPixelExact(const Quad& q, const Command& c)
+{
+    const Mat4& m = _projections.back();
+    if (m[1] != 0.f || m[4] != 0.f) return false;
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y) return false;
+    if (!_viewportKnown) {
+        glGetIntegerv(GL_VIEWPORT, _viewport);
+        _viewportKnown = true;
+    }
+    float sx = m[0] * static_cast<float>(_viewport[2]) / 2, sy = m[5] * static_cast<float>(_viewport[3]) / 2;
+    float ox = (m[12] + 1) * static_cast<float>(_viewport[2]) / 2 + static_cast<float>(_viewport[0]);
+    float oy = (m[13] + 1) * static_cast<float>(_viewport[3]) / 2 + static_cast<float>(_viewport[1]);
+    constexpr float kNear = 1e-3f;
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) <= kNear; };
+    float x0 = sx * q.bl.x + ox, x1 = sx * q.br.x + ox, y0 = sy * q.bl.y + oy, y1 = sy * q.tl.y + oy;
+    float w = static_cast<float>(c.texWide), h = static_cast<float>(c.texHigh);
+    float u0 = q.bl.u * w, u1 = q.br.u * w, v0 = q.bl.v * h, v1 = q.tl.v * h;
+    return whole(x0) && whole(x1) && whole(y0) && whole(y1) && whole(u0) && whole(u1) && whole(v0) && whole(v1) &&
+           std::fabs(std::fabs(x1 - x0) - std::fabs(u1 - u0)) <= kNear &&
+           std::fabs(std::fabs(y1 - y0) - std::fabs(v1 - v0)) <= kNear;
 }
 
 bool Renderer::isOffTarget(const Quad& q) const
@@ -640,8 +669,10 @@ void Renderer::batchQuad(const Command& c)
         ++_culledQuads;
         return;
     }
+    bool nearest = c.texWide && isPixelExact(_quads[c.index], c);
     bool same = _batchQuads > 0 && c.texture == _batchTexture && c.program == _batchProgram &&
                 c.stamp == _batchStamp && c.uniforms == _batchUniforms && c.blend == _batchBlend &&
+                nearest == _batchNearest &&
                 _batchQuads < kMaxQuadsPerBatch;
     if (!same) {
         drawBatch();
@@ -650,6 +681,7 @@ void Renderer::batchQuad(const Command& c)
         _batchStamp = c.stamp;
         _batchUniforms = c.uniforms;
         _batchBlend = c.blend;
+        _batchNearest = nearest;
     }
     // Quads queued one after another are drawn straight from where they were
     // queued; only a batch whose quads came apart in sorting is gathered.
@@ -810,9 +842,16 @@ void Renderer::drawBatch()
     prog->use();
     prog->setProjection(_projections.back().data());
     if (_batchUniforms) prog->applyUniforms(_uniformSets[_batchUniforms - 1]);
+    GLint minFilter = 0, magFilter = 0;
     if (_batchTexture) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _batchTexture);
+        if (_batchNearest) {
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+            if (minFilter != GL_NEAREST) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            if (magFilter != GL_NEAREST) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
     }
     applyBlend(_batchBlend);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -830,6 +869,11 @@ void Renderer::drawBatch()
     glVertexAttribPointer(GLProgram::TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, u)));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchQuads * 6), GL_UNSIGNED_SHORT, nullptr);
+    if (_batchTexture && _batchNearest) {
+        _nearestQuads += static_cast<unsigned>(_batchQuads);
+        if (minFilter != GL_NEAREST) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        if (magFilter != GL_NEAREST) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    }
     ++_drawCalls;
     _drawnQuads += static_cast<unsigned>(_batchQuads);
     _batchQuads = 0;

@@ -136,7 +136,9 @@ public:
     unsigned getFoldedQuads() const { return _foldedQuads; }
     // Of the drawn quads, those drawn as point sprites.
     unsigned getPointSprites() const { return _pointSprites; }
-    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = _pointSprites = 0; }
+    // Of the drawn quads, those sampled nearest (one texture pixel to one target pixel).
+    unsigned getNearestQuads() const { return _nearestQuads; }
+    void resetStats() { _drawCalls = _drawnQuads = _culledQuads = _foldedQuads = _pointSprites = _nearestQuads = 0; }
 
 private:
     struct Command {
@@ -145,6 +147,7 @@ private:
         float z;
         uint32_t index; // into _quads, _customs or _queues
         unsigned texture;
+        uint16_t texWide = 0, texHigh = 0; // a picture's: its quad may sample nearest
         GLProgram* program;
         unsigned stamp;
         uint32_t uniforms; // 1 + index into _uniformSets; 0: none
@@ -188,6 +191,9 @@ private:
     void drawPoints();
     static Quad quadOf(const Point& p);
     bool isOffTarget(const Quad& q) const;
+    // Upright, one texture pixel to one target pixel, on pixel edges: linear
+    // sampling reads each pixel's own texel, so nearest gives the same pixels.
+    bool isPixelExact(const Quad& q, const Command& c);
     // Cuts local and texRect down to the texture's visible part; false when none of it shows.
     static bool trimToVisible(const Texture2D* texture, bool flipX, bool flipY, Rect& local, Rect& texRect);
     bool coversTargetOpaque(const Command& c, const Mat4& projection, Color4F& color) const;
@@ -226,13 +232,16 @@ private:
     unsigned _batchStamp = 0;
     uint32_t _batchUniforms = 0;
     BlendFunc _batchBlend;
+    bool _batchNearest = false;
+    bool _viewportKnown = false;
+    int _viewport[4] = {0, 0, 0, 0};
     BlendFunc _currentBlend{0, 0};
 
     unsigned _vbo = 0, _ibo = 0;
     bool _ready = false;
     int _executing = 0;
     std::unique_ptr<ClipStack> _clips;
-    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0;
+    unsigned _drawCalls = 0, _drawnQuads = 0, _culledQuads = 0, _foldedQuads = 0, _pointSprites = 0, _nearestQuads = 0;
     GLProgram* _textured = nullptr;
     GLProgram* _colored = nullptr;
     GLProgram* _texturedWhite = nullptr; // textured, without the vertex colour

@@ -372,3 +372,74 @@ TEST_F(RenderTest, AWhollyTransparentPictureDrawsNothing)
     Director::getInstance()->mainLoop(0);
     EXPECT_EQ(r->getDrawnQuads(), 0u);
 }
+
+TEST_F(RenderTest, PicturesOnPixelEdgesAtOneToOneSampleNearestWithTheSamePixels)
+{
+    // A soft picture whose every pixel differs, over a pattern.
+    std::string file = pixels::writePng("nearest.png", 24, 16, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(10 * x), static_cast<uint8_t>(15 * y), 90, static_cast<uint8_t>(100 + 6 * x));
+    });
+    Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(file);
+    ASSERT_NE(tex, nullptr);
+    // The same quad queued raw, which always samples as the texture says (linear).
+    struct RawQuad : Node {
+        unsigned texture = 0;
+        bool flip = false;
+        void draw(Renderer& r, const AffineTransform&, uint32_t) override
+        {
+            float u0 = flip ? 1.f : 0.f, u1 = flip ? 0.f : 1.f;
+            Quad q;
+            q.bl = {88, 192, 255, 255, 255, 255, u0, 1};
+            q.br = {112, 192, 255, 255, 255, 255, u1, 1};
+            q.tl = {88, 208, 255, 255, 255, 255, u0, 0};
+            q.tr = {112, 208, 255, 255, 255, 255, u1, 0};
+            r.addQuad(q, texture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, 0);
+        }
+    };
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scale, rotation;
+        bool flip;
+        bool nearest;
+    };
+    const Case cases[] = {
+        {"on pixel edges", Vec2(100, 200), 1, 0, false, true},
+        {"flipped on pixel edges", Vec2(100, 200), 1, 0, true, true},
+        {"half a pixel off", Vec2(100.5f, 200), 1, 0, false, false},
+        {"scaled", Vec2(100, 200), 2, 0, false, false},
+        {"turned a quarter", Vec2(100, 200), 1, 90, false, false},
+    };
+    Renderer* r = Director::getInstance()->getRenderer();
+    auto frameOf = [&](Node* picture, unsigned& nearest) {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(30, 60, 90, 255)));
+        scene->addChild(LayerColor::create(Color4B(250, 10, 10, 100), 100, 960));
+        scene->addChild(picture);
+        testenv::runScene(scene);
+        r->resetStats();
+        Director::getInstance()->mainLoop(0);
+        nearest = r->getNearestQuads();
+        return pixels::frame();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = Sprite::createWithTexture(tex);
+        s->setPosition(c.position);
+        s->setScale(c.scale);
+        s->setRotation(c.rotation);
+        s->setFlippedX(c.flip);
+        unsigned nearest = 0;
+        pixels::Picture fast = frameOf(s, nearest);
+        EXPECT_EQ(nearest, c.nearest ? 1u : 0u);
+        if (!c.nearest) continue;
+        auto* raw = createWith<RawQuad>();
+        raw->texture = tex->getName();
+        raw->flip = c.flip;
+        pixels::Picture linear = frameOf(raw, nearest);
+        EXPECT_EQ(nearest, 0u);
+        int worst = 0;
+        for (size_t i = 0; i < linear.data.size(); ++i) worst = std::max(worst, std::abs(linear.data[i] - fast.data[i]));
+        EXPECT_LE(worst, 1) << "nearest sampling changed pixels";
+    }
+}
