@@ -106,6 +106,8 @@ bool Texture2D::initWithImage(const Image* image)
     const uint8_t* px = image->getData();
     size_t bytes = static_cast<size_t>(image->getWidth()) * image->getHeight() * 4;
     // An opaque picture is the same premultiplied: upload it as it is, with no copy.
+    // The scans below (stopping early where they can) let the renderer skip
+    // blending and transparent margins, which costs far more per frame.
     size_t firstSeeThrough = 3;
     while (firstSeeThrough < bytes && px[firstSeeThrough] == 255) firstSeeThrough += 4;
     if (firstSeeThrough >= bytes) {
