@@ -18,52 +18,53 @@ namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
 
 struct StencilOnDemand {
-    unsigned framebuffer, depthStencil;
-    bool attached;
+    unsigned plain, withStencil; // framebuffers sharing one colour buffer
 };
-std::vector<StencilOnDemand> s_stencilOnDemand;
+// Plain data with no destructor: views may let go of theirs while the program exits.
+constexpr size_t kMaxStencilOnDemand = 4;
+StencilOnDemand s_stencilOnDemand[kMaxStencilOnDemand];
 
-StencilOnDemand* stencilOnDemandOfBound()
+unsigned boundFramebuffer()
 {
-    if (s_stencilOnDemand.empty()) return nullptr;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    for (StencilOnDemand& s : s_stencilOnDemand)
-        if (s.framebuffer == static_cast<unsigned>(bound)) return &s;
-    return nullptr;
+    return static_cast<unsigned>(bound);
 }
 
-void attachDepthStencil(unsigned renderbuffer)
+// Each frame ends on the framebuffer without it again.
+void dropStencilOnDemand()
 {
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
-}
-
-// The frame starts without it again.
-void detachStencilOnDemand()
-{
-    StencilOnDemand* s = stencilOnDemandOfBound();
-    if (!s || !s->attached) return;
-    attachDepthStencil(0);
-    s->attached = false;
+    unsigned bound = 0;
+    for (const StencilOnDemand& s : s_stencilOnDemand) {
+        if (!s.plain) continue;
+        if (!bound) bound = boundFramebuffer();
+        if (bound == s.withStencil) glBindFramebuffer(GL_FRAMEBUFFER, s.plain);
+    }
 }
 } // namespace
 
-void Renderer::setStencilOnDemand(unsigned framebuffer, unsigned depthStencil)
+void Renderer::setStencilOnDemand(unsigned framebuffer, unsigned withStencil)
 {
-    auto& list = s_stencilOnDemand;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [framebuffer](const StencilOnDemand& s) { return s.framebuffer == framebuffer; }),
-               list.end());
-    if (framebuffer && depthStencil) list.push_back({framebuffer, depthStencil, false});
+    if (!framebuffer) return;
+    for (StencilOnDemand& s : s_stencilOnDemand)
+        if (s.plain == framebuffer) s = {0, 0};
+    if (!withStencil) return;
+    for (StencilOnDemand& s : s_stencilOnDemand)
+        if (!s.plain) {
+            s = {framebuffer, withStencil};
+            return;
+        }
+    logError("Renderer: more than %zu framebuffers with a stencil on demand", kMaxStencilOnDemand);
 }
 
 void Renderer::attachStencilOnDemand()
 {
-    StencilOnDemand* s = stencilOnDemandOfBound();
-    if (!s || s->attached) return;
-    attachDepthStencil(s->depthStencil);
-    s->attached = true;
+    unsigned bound = 0;
+    for (const StencilOnDemand& s : s_stencilOnDemand) {
+        if (!s.plain) continue;
+        if (!bound) bound = boundFramebuffer();
+        if (bound == s.plain) glBindFramebuffer(GL_FRAMEBUFFER, s.withStencil);
+    }
 }
 
 Renderer::Renderer() : _clips(std::make_unique<ClipStack>(*this))
@@ -627,7 +628,6 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
         render();
         return;
     }
-    detachStencilOnDemand();
     Color4F color = clearColor;
     std::vector<Command>& root = _queues[0];
     if (foldFirstQuad && !root.empty()) {
@@ -642,6 +642,7 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
     }
     clear(color, false);
     render();
+    dropStencilOnDemand();
 }
 
 bool Renderer::foldIntoGroupClear(const Rect& target, Color4F& clearColor)

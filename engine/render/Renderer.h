@@ -121,12 +121,13 @@ public:
     void drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
                        const float* xyuv, size_t first, size_t count);
 
-    // A framebuffer whose depth-stencil buffer is attached only while a stencil
-    // clip on it needs one (from its first stencil clip to the start of the next
-    // frame). The software GL fills a target with no depth-stencil buffer two
-    // to three times faster, even with both tests off. Zero renderbuffer forgets it.
-    static void setStencilOnDemand(unsigned framebuffer, unsigned depthStencil);
-    // The bound framebuffer, if it is one of those, gets its buffer now.
+    // A framebuffer without a depth-stencil buffer, and its twin with one
+    // (same colour buffer): a stencil clip on the first switches to the twin
+    // until the frame ends. The software GL fills a target with no
+    // depth-stencil buffer two to three times faster, even with both tests
+    // off. Zero twin forgets it.
+    static void setStencilOnDemand(unsigned framebuffer, unsigned withStencil);
+    // The bound framebuffer, if it is one of those, gives way to its twin.
     static void attachStencilOnDemand();
 
     // Quads wholly outside the target are never drawn; they count as culled.
