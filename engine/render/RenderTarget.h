@@ -3,10 +3,10 @@
 //
 // Captures make and drop targets of the same few sizes over and over; the
 // framebuffer and depth-stencil buffer of a dropped target are kept (a few,
-// see kSpares) and handed to the next target of that size, so only its
-// colour texture is new. The texture is reference-counted on its own and
-// outlives the target when something still shows it. The texture cache's
-// drops free the spares.
+// see kSpares) and handed to the next target of that size, and so is its
+// colour texture when nothing else holds it (cleared, so the new target still
+// starts transparent). A texture that something still shows outlives its
+// target and is never handed on. The texture cache's drops free the spares.
 #pragma once
 
 #include "engine/base/Types.h"
