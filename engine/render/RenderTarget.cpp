@@ -31,6 +31,7 @@ struct Spare {
     bool depthStencil;
     unsigned fbo, depthBuffer;
     Texture2D* texture; // null when something still showed the old picture
+    int idleFrames;
 };
 
 bool s_keeping = true;
@@ -144,7 +145,7 @@ void RenderTarget::destroy(RenderTarget* target)
         Texture2D* tex = target->_texture;
         bool reusable = tex && tex->getReferenceCount() == 1 && !tex->hasMipmaps();
         list.push_back({target->_width, target->_height, target->_depthStencil != 0, target->_fbo,
-                        target->_depthStencil, reusable ? tex : nullptr});
+                        target->_depthStencil, reusable ? tex : nullptr, 0});
         if (reusable) target->_texture = nullptr;
         target->_fbo = 0;
         target->_depthStencil = 0;
@@ -159,6 +160,19 @@ void RenderTarget::purgeSpares()
 }
 
 int RenderTarget::spareCount() { return static_cast<int>(spares().size()); }
+
+void RenderTarget::ageSpares()
+{
+    auto& list = spares();
+    for (auto it = list.begin(); it != list.end();) {
+        if (++it->idleFrames > kSpareFrames) {
+            freeSpare(*it);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void RenderTarget::setKeepingSpares(bool on)
 {

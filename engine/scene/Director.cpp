@@ -260,6 +260,7 @@ void Director::mainLoop(float dt)
         if (_drawEnabled) drawScene();
     }
     AutoreleasePool::instance().clear();
+    RenderTarget::ageSpares();
     if (_sceneChanged) {
         // A scene that went lets go of its nodes only now: what it alone showed leaves the cache with it.
         _sceneChanged = false;

@@ -226,6 +226,29 @@ TEST_F(RenderTextureTest, ANewTextureOfASizeUsedBeforeStartsTransparentAndLeaves
     }
 }
 
+TEST_F(RenderTextureTest, KeptBuffersServeCapturesEveryFrameAndGoAfterAPauseWithoutOne)
+{
+    AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
+    testenv::runScene(Scene::create());
+    RenderTexture* first = RenderTexture::create(24, 24, true);
+    ASSERT_NE(first, nullptr);
+    Texture2D* texture = first->getTexture();
+    // A capture each frame (painting, a nail each tap) keeps drawing through the same texture.
+    for (int i = 0; i < RenderTarget::kSpareFrames * 2; ++i) {
+        testenv::frame();
+        RenderTexture* again = RenderTexture::create(24, 24, true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getTexture(), texture) << "frame " << i;
+    }
+    testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 1);
+    for (int i = 1; i < RenderTarget::kSpareFrames; ++i) testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 1);
+    testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 0) << "a one-off capture gives its buffers back";
+}
+
 // Soft-edged parts over each other, one clipped: what a face picture holds.
 Node* layeredPicture()
 {
