@@ -465,6 +465,8 @@ void DressUpScene::applyOutfitRules(const std::string& type)
     };
     if (contains(type, "top") || contains(type, "bottoms")) {
         show(_boneDress1, -1);
+        // A two-piece dress would leave its second half over the new clothes.
+        show(bone("dress_2"), -1);
         show(_boneTop1, 0);
         show(_boneBottoms1, 0);
     } else if (contains(type, "dress")) {

@@ -113,8 +113,7 @@ MakeUpScene::~MakeUpScene()
 {
     if (_cancelToolListener) getEventDispatcher()->removeEventListener(_cancelToolListener);
     // Nothing of the manager may point into this studio once it is gone.
-    tools()->clearToolfnCall();
-    tools()->clear(true);
+    releaseToolManager();
     ArmatureDataManager::getInstance()->removeArmatureFileInfo(kArmatureFile);
     safeRelease(_badAdapter);
     safeRelease(_adapter);

@@ -42,14 +42,21 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
     return true;
 }
 
-MakeUpLayer::~MakeUpLayer()
+MakeUpLayer::~MakeUpLayer() { releaseToolManager(); }
+
+bool MakeUpLayer::ownsToolManager() const
+{
+    ToolManager* manager = ToolManager::getInstance();
+    const eng::Node* owner = manager->getParent();
+    while (owner && owner != this) owner = owner->getParent();
+    return !manager->getParent() || owner == this;
+}
+
+void MakeUpLayer::releaseToolManager()
 {
     // The manager outlives the studio; its call-backs and tools point into it.
-    // A studio built before this one went has made the manager its own: leave it.
+    if (!ownsToolManager()) return;
     ToolManager* manager = ToolManager::getInstance();
-    eng::Node* owner = manager->getParent();
-    while (owner && owner != this) owner = owner->getParent();
-    if (manager->getParent() && owner != this) return;
     manager->clearToolfnCall();
     manager->clear(true);
 }

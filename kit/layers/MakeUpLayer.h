@@ -99,6 +99,11 @@ public:
     ~MakeUpLayer() override;
 
 protected:
+    // False once a studio built after this one has made the shared manager its own.
+    bool ownsToolManager() const;
+    // Empties the manager of this studio's tools and call-backs, unless a newer studio owns it.
+    void releaseToolManager();
+
     eng::Armature* _model = nullptr;       // a child of the content layer
     ToolPageControl* _toolPage = nullptr;  // the tool bar, a child of the UI layer
     Tool* _panelTool = nullptr;            // the tool whose item panel is open

@@ -195,6 +195,9 @@ TEST_F(DressUpSceneTest, ADressTakesOffTopAndBottomsAndTheReverse)
         {true, {{"bottoms_b", 1, false, true, true, 0}, {"dress_b", 2, true, false, false, 0},
                 {"top_b", 2, false, true, true, 0}, {"bottoms_b", 5, false, true, true, 1},
                 {"dress_b", 1, true, false, false, 0}, {"top_b", 3, false, true, true, 1}}},
+        // A top after a two-piece dress takes both of its pieces off.
+        {false, {{"dress", 3, true, false, false, -1}, {"top", 1, false, true, true, -1}}},
+        {true, {{"dress_b", 3, true, false, false, 0}, {"bottoms_b", 2, false, true, true, 0}}},
         // A two-piece bottoms after a dress shows its second piece.
         {true, {{"dress_b", 1, true, false, false, 0}, {"bottoms_b", 3, false, true, true, 1}}},
     };
@@ -215,6 +218,9 @@ TEST_F(DressUpSceneTest, ADressTakesOffTopAndBottomsAndTheReverse)
             EXPECT_EQ(shown(room, "dress_1") != "", s.dress);
             EXPECT_EQ(shown(room, "top_1") != "", s.top);
             EXPECT_EQ(shown(room, "bottoms_1") != "", s.bottoms);
+            if (!s.dress) {
+                EXPECT_EQ(shown(room, "dress_2"), "");
+            }
             if (s.bottoms2 >= 0) {
                 EXPECT_EQ(shown(room, "bottoms_2") != "", s.bottoms2 == 1);
             }

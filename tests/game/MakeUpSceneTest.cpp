@@ -443,6 +443,20 @@ TEST_F(MakeUpSceneTest, ALeftStudioLeavesTheToolManagerEmpty)
     EXPECT_EQ(ToolManager::getInstance()->getParent(), nullptr);
 }
 
+TEST_F(MakeUpSceneTest, AStudioBuiltBeforeTheOldOneWentKeepsTheToolManager)
+{
+    ToolManager* manager = ToolManager::getInstance();
+    size_t count = manager->getTools().size();
+    ASSERT_GT(count, 0u);
+    testenv::runScene(MakeUpScene::scene()); // built while the first studio still stands
+    testenv::tick(0.1);
+    auto* newer = gametest::findInScene<MakeUpScene>("MakeUpScene");
+    ASSERT_NE(newer, nullptr);
+    ASSERT_NE(newer, studio);
+    EXPECT_EQ(manager->getTools().size(), count);
+    EXPECT_NE(manager->getParent(), nullptr);
+}
+
 TEST_F(MakeUpSceneTest, EyeMaskToolsTakeThePicturesInTurnAndTheHalfUnderTheFingerLifts)
 {
     TextureCache* cache = Director::getInstance()->getTextureCache();

@@ -197,22 +197,19 @@ TEST_F(NailDecoSpriteTest, TouchesOutsideOrUnderAHiddenAncestorAreRefused)
     scene->addChild(holder);
     NailDecoSprite* gem = addGem(Vec2(300, 300), holder);
 
-    int below = 0;
     LayerColor* under = LayerColor::create(Color4B(0, 0, 0, 0), 640, 960);
     scene->addChild(under, -1);
-    auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&below](Touch*, Event*) { return ++below > 0; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, under);
+    testenv::TouchesBelow below(under);
 
     testenv::tap(Vec2(100, 100)); // outside the box: goes on below
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
     holder->setVisible(false);
     testenv::tap(Vec2(300, 300));
-    EXPECT_EQ(below, 2);
+    EXPECT_EQ(below.count(), 2);
     EXPECT_FALSE(NailDecoSprite::isHasDecoSelect);
     holder->setVisible(true);
     testenv::tap(Vec2(300, 300));
-    EXPECT_EQ(below, 2);
+    EXPECT_EQ(below.count(), 2);
     EXPECT_EQ(gem->getHeldTouchCount(), 0u);
 }
 

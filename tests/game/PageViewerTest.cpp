@@ -259,19 +259,16 @@ TEST_F(PageViewerTest, DotsSitCentredOnTheFootAndAMissingPictureLeavesNone)
 TEST_F(PageViewerTest, HiddenStripsAndPressesOutsideAreNotTaken)
 {
     PageViewer* s = strip({1, 2});
-    int below = 0;
     LayerColor* under = LayerColor::create(Color4B(0, 0, 0, 0), 640, 960);
     scene->addChild(under, -1);
-    auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [&below](Touch*, Event*) { return ++below > 0; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, under);
+    testenv::TouchesBelow below(under);
     testenv::tap(Vec2(320, 500));
-    EXPECT_EQ(below, 1);
+    EXPECT_EQ(below.count(), 1);
     testenv::tap(Vec2(320, freeY()));
-    EXPECT_EQ(below, 1) << "every press inside is swallowed";
+    EXPECT_EQ(below.count(), 1) << "every press inside is swallowed";
     s->setVisible(false);
     testenv::tap(Vec2(320, freeY()));
-    EXPECT_EQ(below, 2);
+    EXPECT_EQ(below.count(), 2);
 }
 
 } // namespace

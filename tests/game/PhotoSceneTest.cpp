@@ -269,13 +269,7 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->getPosition(), Vec2(320, 530));
 
-    int passed = 0;
-    auto* behind = EventListenerTouchOneByOne::create();
-    behind->onTouchBegan = [&passed](Touch*, Event*) {
-        ++passed;
-        return false;
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(behind, 1000);
+    testenv::TouchesBelow behind(nullptr, false, 1000);
 
     struct Case {
         Vec2 from;
@@ -287,16 +281,15 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
                                            {{200, 500}, {50, 0}, {0, 0}}, // left of the model's rectangle
                                            {{330, 250}, {0, 50}, {0, 0}}}) {
         Vec2 start = model->getPosition();
-        int passedBefore = passed;
+        int passedBefore = behind.count();
         testenv::touchBegin(c.from);
         testenv::touchMove(c.from + c.delta * 0.5f);
         testenv::touchMove(c.from + c.delta);
         testenv::touchEnd(c.from + c.delta);
         EXPECT_EQ(model->getPosition() - start, c.moved) << c.from.x << ", " << c.from.y;
-        EXPECT_EQ(passed - passedBefore, c.moved == Vec2::ZERO ? 1 : 0) << c.from.x << ", " << c.from.y;
+        EXPECT_EQ(behind.count() - passedBefore, c.moved == Vec2::ZERO ? 1 : 0) << c.from.x << ", " << c.from.y;
         model->setPosition(Vec2(320, 530));
     }
-    Director::getInstance()->getEventDispatcher()->removeEventListener(behind);
 }
 
 TEST_F(PhotoSceneTest, TheSnapshotIsShownUprightOnEveryVisitAndGivenBack)

@@ -89,6 +89,14 @@ TEST_F(CsvTest, OpensFilesThroughTheSearchPaths)
     EXPECT_FALSE(missing.openFile("makeup/none.csv"));
     EXPECT_EQ(missing.getRows(), 0u);
     EXPECT_TRUE(logs.contains("makeup/none.csv"));
+
+    // A file of another kind (a picture, say) holds NUL bytes: refused and named.
+    const char bytes[] = "tag,page\r\n\x89PNG\0\0rouge_1,7\r\n";
+    writeAsset("content/makeup/Picture.csv", std::string(bytes, sizeof bytes - 1));
+    CSVParse other;
+    EXPECT_FALSE(other.openFile("makeup/Picture.csv"));
+    EXPECT_EQ(other.getRows(), 0u);
+    EXPECT_TRUE(logs.contains("makeup/Picture.csv"));
 }
 
 TEST(FrameWorkHelperTest, SplitWithForm)
