@@ -3,6 +3,7 @@
 #include "bridges/AdsManager.h"
 #include "manage/GameController.h"
 #include "scene/AdsLayer.h"
+#include "scene/HomeScene.h"
 #include "scene/LaunchScene.h"
 #include "util/CMVisibleRect.h"
 
@@ -37,6 +38,8 @@ bool GameApplication::applicationDidFinishLaunching()
     AdsManager::setLayoutBanner(167);
     AdsLayer::create();
     director->runWithScene(LaunchScene::sceneWithCallBack([] { GameController::getInstance()->launchEnded(); }));
+    // The launch ends in the home scene: decode its pictures meanwhile.
+    director->getTextureCache()->prefetch(HomeScene::pictures());
     log("+++++++++++2");
     return true;
 }

@@ -69,7 +69,11 @@ void SceneController::pushScene(Scene* scene)
 
 Scene* SceneController::getNextScene() { return _nextScene ? _nextScene() : nullptr; }
 
-void SceneController::setNextScene(std::function<Scene*()> factory) { _nextScene = std::move(factory); }
+void SceneController::setNextScene(std::function<Scene*()> factory, std::vector<std::string> pictures)
+{
+    _nextScene = std::move(factory);
+    _nextPictures = std::move(pictures);
+}
 
 void SceneController::timeCheckSchedule(float)
 {
@@ -105,6 +109,7 @@ bool SceneController::gotoNextScene()
                                                kRepeatForever, 0.f, false, kPopKey);
         }
         _nextScene = nullptr;
+        _nextPictures.clear();
     } else {
         director->popScene();
     }

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class LoadingScene;
 
@@ -18,7 +20,9 @@ public:
     virtual void pushScene(eng::Scene* scene);
     virtual void replaceScene(eng::Scene* scene);
     virtual eng::Scene* getNextScene();
-    virtual void setNextScene(std::function<eng::Scene*()> factory);
+    // pictures: the files the factory's scene loads when it is built, decoded
+    // ahead while the loading scene shows.
+    virtual void setNextScene(std::function<eng::Scene*()> factory, std::vector<std::string> pictures = {});
     virtual void popSceneSchedule(float dt);
     virtual void timeCheckSchedule(float dt);
     virtual float getLoadingMaxTime() const { return _loadingMaxTime; }
@@ -37,6 +41,7 @@ public:
     void setAdsShow() { _adsShowing = true; }
 
     bool hasNextScene() const { return static_cast<bool>(_nextScene); }
+    const std::vector<std::string>& getNextScenePictures() const { return _nextPictures; }
 
 private:
     SceneController() = default;
@@ -47,6 +52,7 @@ private:
     float _loadingMaxTime = 5.0f;
     float _loadingMinTime = 2.0f;
     std::function<eng::Scene*()> _nextScene;
+    std::vector<std::string> _nextPictures;
     bool _loadingComplete = false;
     bool _minTimeReached = false;
     bool _adClosed = false;

@@ -50,6 +50,39 @@ Scene* DressUpScene::scene()
     return scene;
 }
 
+std::vector<std::string> DressUpScene::roomPictures(const std::vector<std::string>& modelPictures)
+{
+    std::vector<std::string> list = {"studio/studio_ui/dress/column.png"};
+    for (const std::string& name : btnName2) {
+        list.push_back("studio/studio_ui/dress/cb_" + name + ".png");
+        list.push_back("studio/studio_ui/dress/cb_" + name + "_on.png");
+    }
+    for (const char* file : {"studio/studio_ui/dress/return.png", "studio/studio_ui/dress/btn_up.png",
+                             "studio/studio_ui/dress/btn_down.png"})
+        list.emplace_back(file);
+    list.insert(list.end(), modelPictures.begin(), modelPictures.end());
+    for (const char* file : {"studio/studio_ui/dress/dress_pop_2.png", "content/bg/dressup/dress_bg.png",
+                             "studio/ui/public/btn_next.png"})
+        list.emplace_back(file);
+    return UIButtonLayer::withPictures(std::move(list));
+}
+
+const std::vector<std::string>& DressUpScene::pictures()
+{
+    static const std::vector<std::string> list = roomPictures({
+        "studio/animation/dress1/stage.png",
+        "studio/animation/dress1/empty.png",
+        "studio/animation/dress1/body.png",
+        "studio/animation/dress1/shoes.png",
+        "studio/animation/dress1/bottoms.png",
+        "studio/animation/dress1/top.png",
+        "studio/animation/dress1/head.png",
+        "studio/animation/dress1/face.png",
+        "studio/animation/dress1/hair.png",
+    });
+    return list;
+}
+
 DressUpScene* DressUpScene::create()
 {
     auto* layer = new (std::nothrow) DressUpScene();

@@ -33,6 +33,8 @@ extern const std::vector<std::string> btnName2;
 class DressUpScene : public DressLayer {
 public:
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static DressUpScene* create();
     bool init() override;
 
@@ -82,6 +84,8 @@ public:
     bool isPutOnBusy() const { return _putOnBusy; }
 
 protected:
+    // The room's panel, bar and buttons around the model's own pictures.
+    static std::vector<std::string> roomPictures(const std::vector<std::string>& modelPictures);
     // What the second room changes.
     virtual const char* roomName() const { return "DressUpScene"; }
     virtual const char* armatureFile() const { return "animation/dress1/tm.ExportJson"; }

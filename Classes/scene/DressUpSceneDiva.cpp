@@ -18,6 +18,25 @@ Scene* DressUpSceneDiva::scene()
     return scene;
 }
 
+const std::vector<std::string>& DressUpSceneDiva::pictures()
+{
+    // The model wears the second set's default bottoms and shoes.
+    static const std::vector<std::string> list = roomPictures({
+        "studio/animation/dress/stage.png",
+        "studio/animation/dress/empty.png",
+        "studio/animation/dress/body.png",
+        "studio/animation/dress/shoes.png",
+        "content/makeup/bottoms_b/5_2.png",
+        "content/makeup/bottoms_b/5_1.png",
+        "studio/animation/dress/top.png",
+        "studio/animation/dress/head.png",
+        "studio/animation/dress/face.png",
+        "studio/animation/dress/hair.png",
+        "content/makeup/shoes_b/1.png",
+    });
+    return list;
+}
+
 DressUpSceneDiva* DressUpSceneDiva::create()
 {
     auto* layer = new (std::nothrow) DressUpSceneDiva();

@@ -10,6 +10,8 @@
 class DressUpSceneDiva : public DressUpScene {
 public:
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static DressUpSceneDiva* create();
 
     void initModel() override;

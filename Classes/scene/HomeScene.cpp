@@ -26,6 +26,19 @@ Scene* HomeScene::scene()
     return scene;
 }
 
+const std::vector<std::string>& HomeScene::pictures()
+{
+    static const std::vector<std::string> list = {
+        "studio/ui/home/btn_play.png",
+        "studio/ui/home/btn_play_down.png",
+        "studio/ui/home/logo.png",
+        "content/bg/home/bg.png",
+        "studio/animation/home/play_ring.png",
+        "studio/animation/home/play_sparkle.png",
+    };
+    return list;
+}
+
 HomeScene* HomeScene::create() { return createWith<HomeScene>(); }
 
 bool HomeScene::init()

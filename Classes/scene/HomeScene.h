@@ -3,6 +3,9 @@
 // whether to leave the game.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "kit/layers/StudioLayer.h"
 #include "util/DialogCallback.h"
 
@@ -13,6 +16,8 @@ class Armature;
 class HomeScene : public StudioLayer, public DialogCallback {
 public:
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static HomeScene* create();
     bool init() override;
 

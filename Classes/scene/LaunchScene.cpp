@@ -4,12 +4,19 @@
 #include "engine/action/ActionInterval.h"
 #include "engine/action/Animation.h"
 
+#include <string>
+#include <vector>
+
 using namespace eng;
 
 namespace {
 
 constexpr int kFrames = 49;
 constexpr float kFrameSeconds = 0.1f;
+// Frames decoded on the worker ahead of the animation: a second's worth, topped
+// up twice a second, so that few decoded frames wait at once.
+constexpr int kFramesAhead = 10;
+constexpr float kPrefetchSeconds = 0.5f;
 
 } // namespace
 
@@ -48,7 +55,22 @@ bool LaunchScene::initWithCallBack(const std::function<void()>& callback)
     _animate = Animate::create(animation);
     _animate->retain();
     playAnimation();
+    prefetchFramesUpTo(1 + kFramesAhead);
+    schedule(
+        [this](float) {
+            prefetchFramesUpTo(_framesPrefetched + static_cast<int>(kPrefetchSeconds / kFrameSeconds + 0.5f));
+            if (_framesPrefetched >= kFrames) unschedule("prefetch_frames");
+        },
+        kPrefetchSeconds, "prefetch_frames");
     return true;
+}
+
+void LaunchScene::prefetchFramesUpTo(int last)
+{
+    std::vector<std::string> files;
+    for (; _framesPrefetched < last && _framesPrefetched < kFrames; ++_framesPrefetched)
+        files.push_back(formatString("content/launcher/%d.png", _framesPrefetched + 1));
+    Director::getInstance()->getTextureCache()->prefetch(files);
 }
 
 void LaunchScene::playAnimation()

@@ -18,6 +18,9 @@ public:
     ~LaunchScene() override;
 
 private:
+    void prefetchFramesUpTo(int last);
+
     std::function<void()> _endCallBack;
+    int _framesPrefetched = 1; // the first one loads with the scene
     eng::Action* _animate = nullptr;
 };

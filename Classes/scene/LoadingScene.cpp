@@ -21,7 +21,11 @@ void LoadingScene::addLoadingLayer(Node* node)
 void LoadingScene::onEnterTransitionDidFinish()
 {
     Scene::onEnterTransitionDidFinish();
-    Director::getInstance()->getTextureCache()->removeUnusedTextures();
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    cache->removeUnusedTextures();
+    // The worker is idle while this scene shows: decode the next scene's pictures now,
+    // so that building it only finds them.
+    cache->prefetch(SceneController::getInstance()->getNextScenePictures());
 }
 
 void LoadingScene::loadRes(const std::string& path)

@@ -27,6 +27,8 @@ class UIButtonLayer;
 class MakeUpScene : public MakeUpLayer {
 public:
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static MakeUpScene* create();
     bool init() override;
 

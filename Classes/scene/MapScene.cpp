@@ -57,6 +57,30 @@ Scene* MapScene::scene()
     return scene;
 }
 
+const std::vector<std::string>& MapScene::pictures()
+{
+    static const std::vector<std::string> list = UIButtonLayer::withPictures({
+        "content/bg/map/2.png",
+        "content/bg/map/3.png",
+        "content/bg/map/1.png",
+        "content/bg/map/4.png",
+        "studio/animation/map/nail/skeleton.png",
+        "studio/animation/map/makeup/skeleton.png",
+        "studio/animation/map/dressupwomen/skeleton.png",
+        "studio/animation/map/dress/skeleton.png",
+        "studio/animation/map/photo/skeleton.png",
+        "content/bg/map/others/good1.png",
+        "content/bg/map/others/good2.png",
+        "content/bg/map/others/bad1.png",
+        "content/bg/map/others/bad2.png",
+        "content/bg/map/others/nailtable.png",
+        "content/bg/map/others/shine3.png",
+        "studio/animation/map/shine/shine3/skeleton.png",
+        "studio/animation/map/shine/shine2/skeleton.png",
+    });
+    return list;
+}
+
 MapScene* MapScene::create()
 {
     auto* layer = new (std::nothrow) MapScene();

@@ -49,6 +49,8 @@ extern const std::vector<_LightsShineInfo> kMapShineInfos;
 class MapScene : public StudioLayer {
 public:
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static MapScene* create();
     bool init() override;
 

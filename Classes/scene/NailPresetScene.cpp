@@ -50,6 +50,35 @@ Scene* NailPresetScene::scene()
     return scene;
 }
 
+const std::vector<std::string>& NailPresetScene::pictures()
+{
+    static const std::vector<std::string> list = UIButtonLayer::withPictures({
+        "content/nailpreset/1.png",
+        "content/naildesign/scrrible_rect.png",
+        "content/naildesign/fingers/finger_1.png",
+        "content/naildesign/stencil.png",
+        "content/naildesign/nail_shadow.png",
+        "content/naildesign/nail_remover_d.png",
+        "content/naildesign/nail_cotton.png",
+        "studio/particle/nail_spark.png",
+        "studio/ui/public/btn_camera.png",
+        "studio/ui/public/btn_next.png",
+        "content/nailpreset/table_popup.png",
+        "content/nailpreset/hands/hand_1.png",
+        "content/nailpreset/hand/3_1.png",
+        "content/nailpreset/ring/1_1.png",
+        "content/nailpreset/nail_skin.png",
+        "content/nailpreset/guide_quan.png",
+        "content/nailpreset/ui/ch_bg_s.png",
+        "content/nailpreset/ui/ch_bg_d.png",
+        "content/nailpreset/ui/ch_color_s.png",
+        "content/nailpreset/ui/ch_color_d.png",
+        "content/nailpreset/ui/ch_shape_s.png",
+        "content/nailpreset/ui/ch_shape_d.png",
+    });
+    return list;
+}
+
 NailPresetScene* NailPresetScene::create()
 {
     auto* layer = new (std::nothrow) NailPresetScene();

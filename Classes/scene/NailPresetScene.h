@@ -30,6 +30,8 @@ public:
     static constexpr int kRingZ = 65534;
 
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static NailPresetScene* create();
     bool init() override;
 

@@ -51,6 +51,35 @@ Scene* PhotoScene::scene()
     return scene;
 }
 
+const std::vector<std::string>& PhotoScene::pictures()
+{
+    static const std::vector<std::string> list = UIButtonLayer::withPictures({
+        "studio/ui/photo/show_box.png",
+        "studio/ui/photo/effect_1.png",
+        "studio/ui/photo/effect_on.png",
+        "studio/ui/photo/effect_2.png",
+        "studio/ui/photo/effect_3.png",
+        "studio/ui/photo/effect_4.png",
+        "studio/ui/photo/effect_5.png",
+        "studio/ui/photo/effect_6.png",
+        "studio/ui/photo/bg_1.png",
+        "studio/ui/photo/bg_on.png",
+        "studio/ui/photo/bg_2.png",
+        "studio/ui/photo/bg_3.png",
+        "studio/ui/photo/btn_partical.png",
+        "studio/ui/photo/btn_bg.png",
+        "studio/ui/photo/btn_canmera.png",
+        "content/bg/show/bg1.jpg",
+        "studio/ui/photo/photo_box.png",
+        "studio/ui/photo/btn_close.png",
+        "studio/ui/photo/btn_next.png",
+        "studio/ui/photo/btn_downlod.png",
+        "content/bg/show/bg2.jpg",
+        "content/bg/show/bg3.jpg",
+    });
+    return list;
+}
+
 PhotoScene* PhotoScene::create() { return createWith<PhotoScene>(); }
 
 bool PhotoScene::init()

@@ -31,6 +31,8 @@ public:
     static constexpr const char* kAlbum = "Quillaby 2";
 
     static eng::Scene* scene();
+    // The pictures its build loads, for decoding them ahead while the loading scene shows.
+    static const std::vector<std::string>& pictures();
     static PhotoScene* create();
     bool init() override;
 

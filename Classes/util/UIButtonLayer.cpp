@@ -9,6 +9,17 @@
 
 using namespace eng;
 
+std::vector<std::string> UIButtonLayer::withPictures(std::vector<std::string> scenePictures)
+{
+    for (const char* file : {"studio/ui/topbar/bar_bg.png", "studio/ui/topbar/btn_home.png",
+                             "studio/ui/topbar/btn_map.png", "studio/ui/topbar/btn_rate.png",
+                             "studio/ui/topbar/btn_more.png", "studio/ui/topbar/btn_music.png",
+                             "studio/ui/topbar/btn_music_off.png", "studio/ui/topbar/btn_unfold.png",
+                             "studio/ui/topbar/btn_unfold_on.png"})
+        scenePictures.emplace_back(file);
+    return scenePictures;
+}
+
 UIButtonLayer* UIButtonLayer::create(const std::string& layoutFile, bool flag)
 {
     auto* layer = new (std::nothrow) UIButtonLayer();

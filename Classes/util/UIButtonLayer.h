@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class UIButtonLayer : public StudioLayer {
 public:
@@ -15,6 +16,8 @@ public:
 
     // The flag changes nothing. Null only when the layer itself cannot be made.
     static UIButtonLayer* create(const std::string& layoutFile, bool flag);
+    // A scene's own pictures followed by the bar's.
+    static std::vector<std::string> withPictures(std::vector<std::string> scenePictures);
     using StudioLayer::init;
     virtual bool init(const std::string& layoutFile, bool flag);
 

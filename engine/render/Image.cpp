@@ -51,7 +51,7 @@ bool Image::initWithDecoded(Decoded&& d, const std::string& filePath)
     _width = d.width;
     _height = d.height;
     _hasAlpha = d.hasAlpha;
-    _premultiplied = false;
+    _premultiplied = d.premultiplied;
     _filePath = filePath;
     return true;
 }
@@ -360,16 +360,32 @@ bool Image::saveToFile(const std::string& path, bool isToRGB) const
     return FileUtils::getInstance()->writeFileAtomically(path, bytes);
 }
 
+namespace {
+
+void premultiplyPixels(std::vector<uint8_t>& px)
+{
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        unsigned a = px[i + 3];
+        if (a == 255) continue; // most pixels of most pictures: nothing to do
+        px[i] = static_cast<uint8_t>((px[i] * a + 127) / 255);
+        px[i + 1] = static_cast<uint8_t>((px[i + 1] * a + 127) / 255);
+        px[i + 2] = static_cast<uint8_t>((px[i + 2] * a + 127) / 255);
+    }
+}
+
+} // namespace
+
+void Image::premultiply(Decoded& d)
+{
+    if (d.premultiplied) return;
+    if (d.hasAlpha) premultiplyPixels(d.pixels);
+    d.premultiplied = true;
+}
+
 void Image::premultiplyAlpha()
 {
     if (_premultiplied) return;
-    for (size_t i = 0; i + 3 < _pixels.size(); i += 4) {
-        unsigned a = _pixels[i + 3];
-        if (a == 255) continue; // most pixels of most pictures: nothing to do
-        _pixels[i] = static_cast<uint8_t>((_pixels[i] * a + 127) / 255);
-        _pixels[i + 1] = static_cast<uint8_t>((_pixels[i + 1] * a + 127) / 255);
-        _pixels[i + 2] = static_cast<uint8_t>((_pixels[i + 2] * a + 127) / 255);
-    }
+    premultiplyPixels(_pixels);
     _premultiplied = true;
 }
 

@@ -16,6 +16,7 @@ public:
         std::vector<uint8_t> pixels;
         int width = 0, height = 0;
         bool hasAlpha = true;
+        bool premultiplied = false;
     };
 
     Image() = default;
@@ -27,6 +28,8 @@ public:
     // PNG or JPEG bytes to pixels; safe on any thread, logs nothing.
     static bool decode(const uint8_t* data, size_t size, Decoded& out);
     bool initWithDecoded(Decoded&& decoded, const std::string& filePath = "");
+    // In place, skipping opaque pixels; safe on any thread.
+    static void premultiply(Decoded& decoded);
     bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
 
     // PNG keeps alpha; JPEG (by extension ".jpg"/".jpeg") is written without it.

@@ -27,11 +27,11 @@ bool Texture2D::initWithImage(const Image* image)
     _path = image->getFilePath();
     const uint8_t* px = image->getData();
     size_t bytes = static_cast<size_t>(image->getWidth()) * image->getHeight() * 4;
+    if (image->isPremultipliedAlpha()) return initWithData(px, image->getWidth(), image->getHeight(), true);
     // An opaque picture is the same premultiplied: upload it as it is, with no copy.
     size_t firstSeeThrough = 3;
     while (firstSeeThrough < bytes && px[firstSeeThrough] == 255) firstSeeThrough += 4;
-    if (image->isPremultipliedAlpha() || firstSeeThrough >= bytes)
-        return initWithData(px, image->getWidth(), image->getHeight(), true);
+    if (firstSeeThrough >= bytes) return initWithData(px, image->getWidth(), image->getHeight(), true);
     std::vector<uint8_t> copy(px, px + bytes);
     for (size_t i = firstSeeThrough; i < bytes; i += 4) {
         unsigned a = copy[i];

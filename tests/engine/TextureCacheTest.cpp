@@ -247,4 +247,141 @@ TEST_F(TextureCacheTest, APicturesOnlyScenesTakeItOutOfTheCacheWhenTheyGo)
     }
 }
 
+// Half-transparent red: drawn over black it shows whether the alpha was premultiplied once.
+constexpr int kSeeThrough = 128;
+
+TEST_F(TextureCacheTest, PrefetchedFilesAreNotDecodedAgainOnTheMainThread)
+{
+    std::vector<std::string> mainThreadDecodes;
+    cache()->setMainThreadDecodeObserver([&](const std::string& key) { mainThreadDecodes.push_back(key); });
+    std::string done = pixels::writeSolidPng("ahead.png", 16, 16, Color4B(255, 0, 0, kSeeThrough));
+    std::string first = pixels::writeSolidPng("first.png", 8, 8, Color4B(0, 255, 0, 255));
+    std::string second = pixels::writeSolidPng("second.png", 8, 8, Color4B(0, 0, 255, 255));
+
+    cache()->prefetch({done, done});
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    EXPECT_EQ(cache()->getTextureCount(), 0u) << "pixels are kept, not textures";
+    EXPECT_EQ(cache()->getPrefetchedBytes(), 16u * 16 * 4);
+    Texture2D* ahead = cache()->addImage(done);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_TRUE(mainThreadDecodes.empty());
+    EXPECT_EQ(cache()->getPrefetchedBytes(), 0u);
+
+    // Asked for before the worker is done: one decoding, one texture, and a
+    // call-back that joined the prefetch still hears of it in a later frame.
+    Texture2D* heard = nullptr;
+    cache()->prefetch({first, second});
+    cache()->addImageAsync(second, [&](Texture2D* t) { heard = t; });
+    Texture2D* got[] = {cache()->addImage(first), cache()->addImage(second)};
+    EXPECT_LE(mainThreadDecodes.size(), 2u);
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    EXPECT_EQ(cache()->getTextureCount(), 3u);
+    EXPECT_EQ(cache()->addImage(first), got[0]);
+    EXPECT_EQ(cache()->addImage(second), got[1]);
+    EXPECT_EQ(heard, got[1]);
+    EXPECT_EQ(cache()->getPendingAsyncCount(), 0u);
+    cache()->setMainThreadDecodeObserver(nullptr);
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    Sprite* s = Sprite::createWithTexture(ahead);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    Sprite* g = Sprite::createWithTexture(got[0]);
+    g->setPosition(80, 50);
+    scene->addChild(g);
+    testenv::runScene(scene);
+    EXPECT_PIXEL_NEAR(pixels::at(pixels::frame(), 50, 50), Color4B(128, 0, 0, 255), 2);
+    EXPECT_EQ(pixels::at(pixels::frame(), 80, 50), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(TextureCacheTest, AFailedPrefetchIsLoggedOnceByTheLoadThatNeedsIt)
+{
+    std::string broken = writeBytes("broken_ahead.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    std::string missing = testenv::scratchDir() + "/no_such_ahead.png";
+    LogCapture logs;
+    cache()->prefetch({broken, missing});
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    EXPECT_TRUE(logs.lines().empty()) << "a prefetch is quiet";
+    EXPECT_EQ(cache()->getTextureCount(), 0u);
+    EXPECT_EQ(cache()->addImage(broken), nullptr);
+    EXPECT_EQ(cache()->addImage(missing), nullptr);
+    EXPECT_EQ(logs.count("broken_ahead.png"), 1u);
+    EXPECT_EQ(logs.count("no_such_ahead.png"), 1u);
+
+    // A load that asked asynchronously meanwhile logs its own failure, once.
+    logs.clear();
+    Texture2D* got = reinterpret_cast<Texture2D*>(1);
+    cache()->prefetch({broken});
+    cache()->addImageAsync(broken, [&](Texture2D* t) { got = t; });
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(logs.count("broken_ahead.png"), 1u);
+}
+
+TEST_F(TextureCacheTest, PrefetchedPixelsOutliveDroppingUnusedTexturesButNotDroppingAll)
+{
+    std::string file = pixels::writeSolidPng("purged.png", 16, 16, Color4B(0, 0, 255, 255));
+    size_t decodes = 0;
+    cache()->setMainThreadDecodeObserver([&](const std::string&) { ++decodes; });
+    Scene* scene = Scene::create();
+    scene->retain(); // across the frames below
+
+    // Dropped while still decoding, or after: the load only uploads.
+    cache()->prefetch({file});
+    cache()->removeUnusedTextures();
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    cache()->removeUnusedTextures();
+    Sprite* first = Sprite::create(file);
+    ASSERT_NE(first, nullptr);
+    scene->addChild(first);
+    EXPECT_EQ(decodes, 0u);
+
+    // Dropping all textures lets the pixels go: the load decodes them itself.
+    cache()->removeAllTextures();
+    cache()->prefetch({file});
+    cache()->waitForAsyncDecodes();
+    testenv::frame();
+    cache()->removeAllTextures();
+    EXPECT_EQ(cache()->getPrefetchedBytes(), 0u);
+    Sprite* again = Sprite::create(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(decodes, 1u);
+    EXPECT_NE(again->getTexture(), first->getTexture());
+    cache()->setMainThreadDecodeObserver(nullptr);
+
+    first->setPosition(30, 50);
+    again->setPosition(60, 50);
+    scene->addChild(again);
+    testenv::runScene(scene);
+    scene->release();
+    EXPECT_EQ(pixels::at(pixels::frame(), 30, 50), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixels::at(pixels::frame(), 60, 50), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(TextureCacheTest, PrefetchedPixelsBeyondTheBudgetGoOldestFirst)
+{
+    std::vector<std::string> files;
+    for (const char* name : {"old.png", "mid.png", "new.png"})
+        files.push_back(pixels::writeSolidPng(name, 16, 16, Color4B(255, 255, 0, 255)));
+    cache()->setPrefetchBudget(2 * 16 * 16 * 4);
+    for (const std::string& f : files) {
+        cache()->prefetch({f});
+        cache()->waitForAsyncDecodes();
+        testenv::frame();
+    }
+    EXPECT_EQ(cache()->getPrefetchedBytes(), 2u * 16 * 16 * 4);
+    std::vector<std::string> decoded;
+    cache()->setMainThreadDecodeObserver([&](const std::string& key) { decoded.push_back(key); });
+    for (const std::string& f : files) EXPECT_NE(cache()->addImage(f), nullptr);
+    cache()->setMainThreadDecodeObserver(nullptr);
+    cache()->setPrefetchBudget(TextureCache::kDefaultPrefetchBudget);
+    EXPECT_EQ(decoded, std::vector<std::string>{files[0]});
+}
+
 } // namespace
