@@ -6,6 +6,22 @@
 
 #include <algorithm>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAKEOVER_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define MAKEOVER_ASAN 1
+#endif
+
+#ifdef MAKEOVER_ASAN
+// The software GL's compiler library keeps thread-locals in dynamic TLS; the
+// leak checker misreads the size of such a block under this C library, scans
+// a wild range at exit and either crashes or misses what the block holds.
+// Options given in ASAN_OPTIONS still come on top of this.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace eng {
 
 namespace {
@@ -14,6 +30,8 @@ struct Spare {
     int width, height;
     bool depthStencil;
     unsigned fbo, depthBuffer;
+    Texture2D* texture; // null when something still showed the old picture
+    int idleFrames;
 };
 
 bool s_keeping = true;
@@ -30,7 +48,11 @@ void freeBuffers(unsigned fbo, unsigned depthBuffer)
     if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
 }
 
-void freeSpare(const Spare& s) { freeBuffers(s.fbo, s.depthBuffer); }
+void freeSpare(const Spare& s)
+{
+    freeBuffers(s.fbo, s.depthBuffer);
+    if (s.texture) s.texture->release();
+}
 
 } // namespace
 
@@ -40,16 +62,26 @@ RenderTarget* RenderTarget::create(int width, int height, bool depthStencil)
         logError("RenderTexture: cannot make a %dx%d texture", width, height);
         return nullptr;
     }
-    auto* tex = new Texture2D();
-    if (!tex->initWithData(nullptr, width, height, true)) {
-        logError("RenderTexture: cannot make a %dx%d texture", width, height);
-        tex->release();
-        return nullptr;
-    }
     auto& list = spares();
     auto it = std::find_if(list.begin(), list.end(), [&](const Spare& s) {
         return s.width == width && s.height == height && s.depthStencil == depthStencil;
     });
+    // A picture nobody kept is as good as a new texture once cleared below, and
+    // skips the allocation and first touch of a new one.
+    Texture2D* tex = it != list.end() ? it->texture : nullptr;
+    if (tex) {
+        it->texture = nullptr;
+        tex->setPremultipliedAlpha(true);
+        tex->setTexParameters({GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+        tex->setPath("");
+    } else {
+        tex = new Texture2D();
+        if (!tex->initWithData(nullptr, width, height, true)) {
+            logError("RenderTexture: cannot make a %dx%d texture", width, height);
+            tex->release();
+            return nullptr;
+        }
+    }
     auto* t = new RenderTarget();
     t->_width = width;
     t->_height = height;
@@ -109,8 +141,12 @@ void RenderTarget::destroy(RenderTarget* target)
             freeSpare(list.front());
             list.erase(list.begin());
         }
+        // Only the target holds the picture: no sprite, skin or cache shows it, so the next capture may draw over it.
+        Texture2D* tex = target->_texture;
+        bool reusable = tex && tex->getReferenceCount() == 1 && !tex->hasMipmaps();
         list.push_back({target->_width, target->_height, target->_depthStencil != 0, target->_fbo,
-                        target->_depthStencil});
+                        target->_depthStencil, reusable ? tex : nullptr, 0});
+        if (reusable) target->_texture = nullptr;
         target->_fbo = 0;
         target->_depthStencil = 0;
     }
@@ -124,6 +160,19 @@ void RenderTarget::purgeSpares()
 }
 
 int RenderTarget::spareCount() { return static_cast<int>(spares().size()); }
+
+void RenderTarget::ageSpares()
+{
+    auto& list = spares();
+    for (auto it = list.begin(); it != list.end();) {
+        if (++it->idleFrames > kSpareFrames) {
+            freeSpare(*it);
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void RenderTarget::setKeepingSpares(bool on)
 {

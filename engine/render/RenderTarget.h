@@ -3,10 +3,12 @@
 //
 // Captures make and drop targets of the same few sizes over and over; the
 // framebuffer and depth-stencil buffer of a dropped target are kept (a few,
-// see kSpares) and handed to the next target of that size, so only its
-// colour texture is new. The texture is reference-counted on its own and
-// outlives the target when something still shows it. The texture cache's
-// drops free the spares.
+// see kSpares) and handed to the next target of that size, and so is its
+// colour texture when nothing else holds it (cleared, so the new target still
+// starts transparent). A texture that something still shows outlives its
+// target and is never handed on. The texture cache's drops free the spares,
+// and so does a quarter second without a capture of their size: a one-off
+// capture (an album picture) gives its memory back soon.
 #pragma once
 
 #include "engine/base/Types.h"
@@ -21,6 +23,7 @@ class Texture2D;
 class RenderTarget {
 public:
     static constexpr int kSpares = 4;
+    static constexpr int kSpareFrames = 15;
 
     // Null, with a log line, for a size of 0 or beyond the GL limit, or an
     // incomplete framebuffer. The new texture is transparent.
@@ -31,6 +34,8 @@ public:
     // director does when it resets, purges or goes).
     static void purgeSpares();
     static int spareCount();
+    // Once a frame: frees the spares no capture took for kSpareFrames frames.
+    static void ageSpares();
     // Off: targets free their buffers when they go (at the end of a program,
     // when what still holds render textures lets go after GL cleaning is done).
     static void setKeepingSpares(bool on);

@@ -177,6 +177,7 @@ void Director::setNextScene()
     Scene* next = _nextScene;
     _nextScene = nullptr;
     if (!next || next == _runningScene) return;
+    _sceneChanged = true;
     auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
     auto* nextTransition = dynamic_cast<TransitionScene*>(next);
 
@@ -259,6 +260,12 @@ void Director::mainLoop(float dt)
         if (_drawEnabled) drawScene();
     }
     AutoreleasePool::instance().clear();
+    RenderTarget::ageSpares();
+    if (_sceneChanged) {
+        // A scene that went lets go of its nodes only now: what it alone showed leaves the cache with it.
+        _sceneChanged = false;
+        _textureCache->removeUnusedTextures();
+    }
 }
 
 void Director::drawScene()

@@ -95,6 +95,7 @@ private:
     Scene* _runningScene = nullptr; // retained
     Scene* _nextScene = nullptr;    // not retained; it is in the stack or held by a transition
     bool _sendCleanupToScene = false;
+    bool _sceneChanged = false; // drop the pictures only the cache still holds once this frame's releases are done
     bool _animating = true;
     bool _drawEnabled = true;
     bool _screenPixels = true;

@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -140,18 +141,73 @@ void RenderTexture::clear(float r, float g, float b, float a)
     end();
 }
 
+namespace {
+
+// A row of premultiplied pixels to straight alpha, in place. Opaque and clear
+// pixels (most of a picture) stay as they are; runs of four opaque ones are
+// passed over in one test.
+void unpremultiplyRow(uint8_t* row, int width)
+{
+    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+    int x = 0;
+    while (x < width) {
+        if (x + 4 <= width) {
+            uint64_t w[2];
+            std::memcpy(w, row, sizeof w);
+            if ((w[0] & w[1] & kAlphas) == kAlphas) {
+                x += 4;
+                row += 16;
+                continue;
+            }
+        }
+        unsigned a = row[3];
+        if (a != 255 && a != 0) {
+            for (int c = 0; c < 3; ++c) {
+                unsigned v = (row[c] * 255u + a / 2) / a;
+                row[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+        ++x;
+        row += 4;
+    }
+}
+
+// GL's rows come bottom first: one pass swaps each row with its mirror (when
+// flipping) and unpremultiplies both, so the picture is gone over once.
+void toStraightRows(std::vector<uint8_t>& px, int width, int height, bool flip)
+{
+    size_t stride = static_cast<size_t>(width) * 4;
+    if (!flip) {
+        for (int y = 0; y < height; ++y) unpremultiplyRow(px.data() + y * stride, width);
+        return;
+    }
+    std::vector<uint8_t> spare(stride);
+    for (int y = 0, z = height - 1; y <= z; ++y, --z) {
+        uint8_t* a = px.data() + y * stride;
+        uint8_t* b = px.data() + z * stride;
+        unpremultiplyRow(a, width);
+        if (a == b) break;
+        unpremultiplyRow(b, width);
+        std::memcpy(spare.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, spare.data(), stride);
+    }
+}
+
+} // namespace
+
 bool RenderTexture::readImage(Image& out, bool flipImage)
 {
     if (_drawing) {
         logError("RenderTexture: cannot read the picture between begin() and end()");
         return false;
     }
-    std::vector<uint8_t> px;
-    if (!_target || !_target->readPixels(px)) return false;
-    if (!out.initWithRawData(px.data(), _width, _height, true)) return false;
-    if (flipImage) out.flipVertical();
-    out.unpremultiplyAlpha();
-    return true;
+    Image::Decoded picture;
+    if (!_target || !_target->readPixels(picture.pixels)) return false;
+    picture.width = _width;
+    picture.height = _height;
+    toStraightRows(picture.pixels, _width, _height, flipImage);
+    return out.initWithDecoded(std::move(picture));
 }
 
 Image* RenderTexture::newImage(bool flipImage)

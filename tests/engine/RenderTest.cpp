@@ -223,6 +223,7 @@ TEST_F(RenderTest, PointSpritesDrawTheSamePixelsAsTheirQuads)
     });
     Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(file);
     ASSERT_NE(tex, nullptr);
+    tex->retain(); // drawn by its GL name only: nothing else keeps it past a change of scene
     struct Squares : Node {
         bool asPoints = true;
         unsigned texture = 0;
@@ -269,6 +270,7 @@ TEST_F(RenderTest, PointSpritesDrawTheSamePixelsAsTheirQuads)
     for (size_t i = 0; i < frames[0].data.size(); i += 4)
         if (!std::equal(&frames[0].data[i], &frames[0].data[i] + 4, &frames[1].data[i])) ++differing;
     EXPECT_EQ(differing, 0u);
+    tex->release();
 }
 
 } // namespace
@@ -381,6 +383,12 @@ TEST_F(RenderTest, PicturesOnPixelEdgesAtOneToOneSampleNearestWithTheSamePixels)
     });
     Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(file);
     ASSERT_NE(tex, nullptr);
+    // The raw quad's scene holds no sprite of it: kept here across the scene changes.
+    tex->retain();
+    struct Release {
+        Texture2D* t;
+        ~Release() { t->release(); }
+    } keep{tex};
     // The same quad queued raw, which always samples as the texture says (linear).
     struct RawQuad : Node {
         unsigned texture = 0;

@@ -216,11 +216,122 @@ TEST_F(RenderTextureTest, ANewTextureOfASizeUsedBeforeStartsTransparentAndLeaves
         EXPECT_EQ(pixels::at(readBack(second), 5, 5), green);
         kept->release();
 
-        // The buffers the green picture was drawn through serve the next texture, which starts clear.
+        // The green picture nobody kept serves the next texture of its size, cleared.
+        Texture2D* green32 = second->getTexture();
         AutoreleasePool::instance().clear();
         RenderTexture* third = RenderTexture::create(32, 32, depthStencil);
         ASSERT_NE(third, nullptr);
+        EXPECT_EQ(third->getTexture(), green32);
         EXPECT_EQ(pixels::at(readBack(third), 5, 5), kClear);
+    }
+}
+
+TEST_F(RenderTextureTest, KeptBuffersServeCapturesEveryFrameAndGoAfterAPauseWithoutOne)
+{
+    AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
+    testenv::runScene(Scene::create());
+    RenderTexture* first = RenderTexture::create(24, 24, true);
+    ASSERT_NE(first, nullptr);
+    Texture2D* texture = first->getTexture();
+    // A capture each frame (painting, a nail each tap) keeps drawing through the same texture.
+    for (int i = 0; i < RenderTarget::kSpareFrames * 2; ++i) {
+        testenv::frame();
+        RenderTexture* again = RenderTexture::create(24, 24, true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getTexture(), texture) << "frame " << i;
+    }
+    testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 1);
+    for (int i = 1; i < RenderTarget::kSpareFrames; ++i) testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 1);
+    testenv::frame();
+    EXPECT_EQ(RenderTarget::spareCount(), 0) << "a one-off capture gives its buffers back";
+}
+
+// Soft-edged parts over each other, one clipped: what a face picture holds.
+Node* layeredPicture()
+{
+    Node* root = Node::create();
+    auto* back = LayerColor::create(Color4B(40, 90, 200, 200), 48, 40);
+    back->setPosition(4, 6);
+    root->addChild(back);
+    auto* stencil = LayerColor::create(Color4B(255, 255, 255, 255), 20, 20);
+    stencil->setPosition(10, 10);
+    ClippingNode* clip = ClippingNode::create(stencil);
+    auto* painted = LayerColor::create(Color4B(250, 60, 120, 128), 40, 40);
+    painted->setPosition(16, 16);
+    clip->addChild(painted);
+    root->addChild(clip);
+    auto* lips = LayerColor::create(Color4B(200, 20, 60, 255), 12, 6);
+    lips->setPosition(40, 44);
+    root->addChild(lips);
+    return root;
+}
+
+TEST_F(RenderTextureTest, ACaptureThroughAReusedTextureMatchesAFreshOne)
+{
+    AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
+    auto capture = [](RenderTexture* rt) {
+        rt->beginWithClear(0, 0, 0, 0);
+        rt->drawNode(layeredPicture());
+        rt->end();
+        return readBack(rt).data;
+    };
+    RenderTexture* fresh = RenderTexture::create(64, 64, true);
+    ASSERT_NE(fresh, nullptr);
+    std::vector<uint8_t> expected = capture(fresh);
+    AutoreleasePool::instance().clear();
+
+    // Another picture drawn and dropped: its texture serves the next capture.
+    RenderTexture* other = RenderTexture::create(64, 64, true);
+    other->beginWithClear(1, 1, 0, 1);
+    other->end();
+    Texture2D* used = other->getTexture();
+    AutoreleasePool::instance().clear();
+
+    RenderTexture* reused = RenderTexture::create(64, 64, true);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->getTexture(), used);
+    EXPECT_EQ(capture(reused), expected);
+}
+
+TEST_F(RenderTextureTest, ACaptureShownBySpritesIsNeverDrawnOverByTheNextOne)
+{
+    // The photo shows its capture in a sprite and through a sprite frame; the next capture of that size comes after.
+    const Color4B green(0, 255, 0, 255);
+    AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
+    Scene* scene = Scene::create();
+    Texture2D* shownTexture = nullptr;
+    {
+        RenderTexture* photo = RenderTexture::create(20, 20, true);
+        ASSERT_NE(photo, nullptr);
+        photo->clear(1, 0, 0, 1);
+        shownTexture = photo->getTexture();
+        Sprite* byTexture = Sprite::createWithTexture(photo->getTexture());
+        byTexture->setPosition(20, 20);
+        Sprite* byFrame = Sprite::createWithSpriteFrame(photo->getSprite()->getSpriteFrame());
+        byFrame->setPosition(60, 20);
+        scene->addChild(byTexture);
+        scene->addChild(byFrame);
+    }
+    testenv::runScene(scene);
+    AutoreleasePool::instance().clear(); // the render texture goes; its sprites stay
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RenderTexture* next = RenderTexture::create(20, 20, true);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next->getTexture(), shownTexture);
+        next->clear(0, 1, 0, 1);
+        EXPECT_EQ(pixels::at(readBack(next), 5, 5), green);
+        AutoreleasePool::instance().clear();
+        testenv::frame();
+        pixels::Picture img = pixels::frame();
+        EXPECT_EQ(pixels::at(img, 20, 20), kRed);
+        EXPECT_EQ(pixels::at(img, 60, 20), kRed);
     }
 }
 
@@ -265,18 +376,47 @@ TEST_F(RenderTextureTest, RenderTexturesNest)
 
 TEST_F(RenderTextureTest, ReadBackIsUprightWithStraightAlpha)
 {
-    RenderTexture* rt = RenderTexture::create(8, 8);
-    rt->begin();
-    rt->drawNode(LayerColor::create(Color4B(255, 0, 0, 128), 8, 4)); // bottom half
+    // Rows of 8 x 5 (an odd height: the middle row is its own mirror), drawn
+    // from the bottom: clear, opaque, half-covered, faint.
+    struct Row {
+        Color4B drawn;
+        Color4B read;
+        int tolerance;
+    };
+    const Row rows[] = {
+        {kClear, kClear, 0},
+        {Color4B(10, 200, 30, 255), Color4B(10, 200, 30, 255), 0},
+        {Color4B(255, 0, 0, 128), Color4B(255, 0, 0, 128), 2},
+        {Color4B(0, 128, 255, 200), Color4B(0, 128, 255, 200), 2},
+        {Color4B(200, 100, 50, 16), Color4B(200, 100, 50, 16), 12},
+    };
+    const int h = 5;
+    RenderTexture* rt = RenderTexture::create(8, h);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 0, 0);
+    for (int y = 0; y < h; ++y) {
+        auto* layer = LayerColor::create(rows[y].drawn, 8, 1);
+        layer->setPosition(0, static_cast<float>(y));
+        rt->drawNode(layer);
+    }
     rt->end();
-    Image* img = rt->newImage();
-    ASSERT_NE(img, nullptr);
-    EXPECT_FALSE(img->isPremultipliedAlpha());
-    const uint8_t* top = img->getData();
-    const uint8_t* bottom = img->getData() + 7 * 8 * 4;
-    EXPECT_EQ(Color4B(top[0], top[1], top[2], top[3]), kClear);
-    EXPECT_PIXEL_NEAR(Color4B(bottom[0], bottom[1], bottom[2], bottom[3]), Color4B(255, 0, 0, 128), 2);
-    img->release();
+    for (bool flip : {true, false}) {
+        SCOPED_TRACE(flip ? "upright" : "as GL holds it");
+        Image* img = rt->newImage(flip);
+        ASSERT_NE(img, nullptr);
+        EXPECT_FALSE(img->isPremultipliedAlpha());
+        ASSERT_EQ(img->getWidth(), 8);
+        ASSERT_EQ(img->getHeight(), h);
+        for (int y = 0; y < h; ++y) {
+            int imageRow = flip ? h - 1 - y : y;
+            for (int x : {0, 7}) {
+                const uint8_t* p = img->getData() + (static_cast<size_t>(imageRow) * 8 + x) * 4;
+                SCOPED_TRACE("drawn row " + std::to_string(y) + ", x " + std::to_string(x));
+                EXPECT_PIXEL_NEAR(Color4B(p[0], p[1], p[2], p[3]), rows[y].read, rows[y].tolerance);
+            }
+        }
+        img->release();
+    }
 }
 
 TEST_F(RenderTextureTest, SavesJpegWithoutAlphaAndPngWithIt)

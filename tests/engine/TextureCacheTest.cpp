@@ -178,6 +178,75 @@ TEST_F(TextureCacheTest, DroppingAllTexturesNeverFreesOneThatIsStillDrawn)
     skin->release();
 }
 
+// Holds a sprite and hands it to the frame's pool when it goes, as a layer
+// whose destructor autoreleases what it kept does.
+class LetsGoWithThePool : public Node {
+public:
+    static LetsGoWithThePool* create(Sprite* held)
+    {
+        auto* n = createWith<LetsGoWithThePool>();
+        n->_held = held;
+        held->retain();
+        return n;
+    }
+    ~LetsGoWithThePool() override { _held->autorelease(); }
+
+private:
+    Sprite* _held = nullptr;
+};
+
+TEST_F(TextureCacheTest, APicturesOnlyScenesTakeItOutOfTheCacheWhenTheyGo)
+{
+    std::string oldOnly = pixels::writeSolidPng("old_only.png", 16, 16, Color4B(255, 0, 0, 255));
+    std::string late = pixels::writeSolidPng("late.png", 8, 8, Color4B(255, 255, 0, 255));
+    std::string shared = pixels::writeSolidPng("shared.png", 8, 8, Color4B(0, 0, 255, 255));
+    std::string kept = pixels::writeSolidPng("kept.png", 8, 8, Color4B(0, 255, 255, 255));
+    std::string newOnly = pixels::writeSolidPng("new_only.png", 8, 8, Color4B(0, 255, 0, 255));
+    auto sceneOf = [](std::initializer_list<std::string> files) {
+        Scene* scene = Scene::create();
+        for (const std::string& f : files) scene->addChild(Sprite::create(f));
+        return scene;
+    };
+    enum class Change { Replace, Fade, Push };
+    for (Change change : {Change::Replace, Change::Fade, Change::Push}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        Director::getInstance()->purgeAll();
+        Scene* old = sceneOf({oldOnly, shared, kept});
+        old->addChild(LetsGoWithThePool::create(Sprite::create(late)));
+        // A picture something keeps beyond its scene (a snapshot) stays for it.
+        Texture2D* keptTexture = cache()->getTextureForKey(kept);
+        ASSERT_NE(keptTexture, nullptr);
+        keptTexture->retain();
+        testenv::runScene(old);
+        testenv::frame();
+
+        Scene* next = sceneOf({shared, newOnly});
+        Director* d = Director::getInstance();
+        if (change == Change::Replace) d->replaceScene(next);
+        if (change == Change::Fade) d->replaceScene(TransitionFade::create(0.5f, next));
+        if (change == Change::Push) d->pushScene(next);
+        testenv::frame();
+        if (change == Change::Fade) {
+            EXPECT_NE(cache()->getTextureForKey(oldOnly), nullptr) << "both scenes show while the fade runs";
+            testenv::tick(0.6);
+        }
+        bool oldStays = change == Change::Push; // the scene below still holds its pictures
+        EXPECT_EQ(cache()->getTextureForKey(oldOnly) != nullptr, oldStays);
+        EXPECT_EQ(cache()->getTextureForKey(late) != nullptr, oldStays);
+        EXPECT_NE(cache()->getTextureForKey(shared), nullptr);
+        EXPECT_NE(cache()->getTextureForKey(kept), nullptr);
+        EXPECT_NE(cache()->getTextureForKey(newOnly), nullptr);
+
+        if (change == Change::Push) {
+            d->popScene();
+            testenv::frame();
+            EXPECT_EQ(cache()->getTextureForKey(newOnly), nullptr);
+            EXPECT_NE(cache()->getTextureForKey(oldOnly), nullptr);
+        }
+        keptTexture->release();
+    }
+}
+
 // Half-transparent red: drawn over black it shows whether the alpha was premultiplied once.
 constexpr int kSeeThrough = 128;
 
