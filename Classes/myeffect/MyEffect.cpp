@@ -201,12 +201,7 @@ void UsingShadow::execute(Tool* tool, bool fromActive)
 
 void ClickShadow::execute(Tool* tool, bool)
 {
-    tool->setActionLock(true);
-    tool->stopToolAction();
-    tool->getSelectSprite()->setVisible(true);
-    tool->getUseSprite()->setVisible(true);
-    tool->getNormalSprite()->setVisible(false);
-    tool->setActionLock(false);
+    tool->showPressed();
 }
 
 void UsingShadow_Stone::execute(Tool* tool, bool)

@@ -445,12 +445,7 @@ KIT_EFFECT(Click_4)
 
 KIT_EFFECT(ClickShadow_1)
 {
-    tool->setActionLock(true);
-    tool->stopToolAction();
-    tool->getSelectSprite()->setVisible(true);
-    tool->getUseSprite()->setVisible(true);
-    tool->getNormalSprite()->setVisible(false);
-    tool->setActionLock(false);
+    tool->showPressed();
 }
 
 // The brush hops home; the tool takes no touch until it lands.

@@ -105,6 +105,16 @@ void Tool::stopToolAction()
     _use->stopAllActions();
 }
 
+void Tool::showPressed()
+{
+    setActionLock(true);
+    stopToolAction();
+    _select->setVisible(true);
+    _use->setVisible(true);
+    _normal->setVisible(false);
+    setActionLock(false);
+}
+
 void Tool::addSlefChild(eng::Node* node, bool hitTest) { addSlefChild(node, node ? node->getLocalZOrder() : 0, hitTest); }
 
 void Tool::addSlefChild(eng::Node* node, int localZOrder, bool hitTest)

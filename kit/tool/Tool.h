@@ -78,6 +78,8 @@ public:
     const eng::Vec2& getOriginUse() const { return _originUse; }
     // Stops the actions of the tool and of its three sprites.
     void stopToolAction();
+    // Stops its actions and shows the select and use sprites in place of the normal one.
+    void showPressed();
     // Adds a child (at its own local z); with hitTest it also takes part in the hit test.
     void addSlefChild(eng::Node* node, bool hitTest);
     void addSlefChild(eng::Node* node, int localZOrder, bool hitTest);
