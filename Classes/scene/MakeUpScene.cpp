@@ -256,6 +256,8 @@ void MakeUpScene::onEnterTransitionDidFinish()
     if (_table) _table->runAction(EaseSineIn::create(MoveBy::create(0.3f, Vec2(0, tableHeight()))));
 }
 
+void MakeUpScene::onExit() { MakeUpLayer::onExit(); }
+
 // The face
 
 void MakeUpScene::initModel()

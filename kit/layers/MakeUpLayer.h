@@ -87,7 +87,13 @@ public:
     // listed twice is drawn twice), each bone's display shifted by
     // (width / 2 + x, y) from its place in the armature; mipmapped, flipped
     // upright, premultiplied blending. Autoreleased; null without a model.
-    eng::Sprite* saveMakeUpSprite(float x, float y);
+    virtual eng::Sprite* saveMakeUpSprite(float x, float y);
+    // The picture saveMakeUpInMap kept last, or null.
+    virtual eng::Sprite* getMakeUpSprite();
+    // saveMakeUpSprite(x, y), kept by the module base in place of the one kept
+    // before (retained until replaced or the studio goes); returned, or null
+    // (and the older picture kept) when nothing could be drawn.
+    virtual eng::Sprite* saveMakeUpInMap(float x, float y);
 
     bool onBackKeyDown() override { return true; }
 
@@ -114,4 +120,5 @@ protected:
     eng::Size _makeUpSize;
     float _makeUpScale = 1.f;
     IconCache _iconCache;
+    eng::Sprite* _makeUpSprite = nullptr; // retained; see saveMakeUpInMap
 };
