@@ -19,6 +19,7 @@
 #include "util/IapRewardAdapter.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,34 @@ TEST_F(MakeUpSceneTest, TheStudioStandsAsBuiltWithEveryToolNamedByItsPlace)
     auto* lip = dynamic_cast<Logic_MakeUp*>(studio->getToolPage()->getTool(std::string("lip_gross_5"))->getLogic());
     ASSERT_NE(lip, nullptr);
     EXPECT_EQ(lip->getIndex(), 5);
+}
+
+// After a use (and a brush kept in the hand let go) every slot of the bar still
+// shows pictures of its own, so the player can tell the tools apart.
+TEST_F(MakeUpSceneTest, AfterItsUseEverySlotStillShowsWhichToolItIs)
+{
+    ToolManager* manager = ToolManager::getInstance();
+    ToolPageControl* bar = studio->getToolPage();
+    for (Tool* t : bar->getTools()) {
+        manager->executeEffect(t, t->getUsingState(), manager->getUsingNames(), false);
+        manager->executeEffect(t, t->getAfterState(), manager->getAfterNames(), false);
+        if (manager->isActive(t)) manager->exitActive();
+    }
+    studio->setVisible(false); // nothing to look at while the brushes glide home
+    testenv::tick(2.5);
+    std::map<std::vector<Texture2D*>, std::string> shownBy;
+    for (Tool* t : bar->getTools()) {
+        std::vector<Texture2D*> shown;
+        for (Node* child : t->getChildren()) {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite && sprite->isVisible() && sprite->getDisplayedOpacity() > 0 && sprite->getTexture())
+                shown.push_back(sprite->getTexture());
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_FALSE(shown.empty()) << t->getName();
+        auto [first, fresh] = shownBy.emplace(shown, t->getName());
+        EXPECT_TRUE(fresh) << t->getName() << " looks like " << first->second;
+    }
 }
 
 TEST_F(MakeUpSceneTest, EveryLogicOfTheToolsTableIsMadeAndFindsItsBone)
