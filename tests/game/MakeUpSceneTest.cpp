@@ -7,6 +7,7 @@
 #include "engine/studio/Bone.h"
 #include "kit/grid/GridView.h"
 #include "kit/grid/IAPAdapter.h"
+#include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
@@ -498,6 +499,21 @@ TEST_F(MakeUpSceneTest, ALeftStudioLeavesTheToolManagerEmpty)
     testenv::tick(0.1);
     EXPECT_TRUE(ToolManager::getInstance()->getTools().empty());
     EXPECT_EQ(ToolManager::getInstance()->getParent(), nullptr);
+}
+
+TEST_F(MakeUpSceneTest, TheBackKeyChangesNothingAndALeftStudioNoLongerHearsIt)
+{
+    KeypadDispatchCenter* keys = KeypadDispatchCenter::getInstance();
+    EXPECT_TRUE(keys->hasDelegate(studio));
+    EventKeyboard back(KeyCode::KEY_BACK, false);
+    studio->getEventDispatcher()->dispatchEvent(&back);
+    testenv::tick(0.5);
+    EXPECT_EQ(gametest::findInScene<MakeUpScene>("MakeUpScene"), studio);
+    studio->retain(); // kept past the stage to look at it
+    testenv::runScene(Scene::create());
+    testenv::tick(0.1);
+    EXPECT_FALSE(keys->hasDelegate(studio));
+    studio->release();
 }
 
 TEST_F(MakeUpSceneTest, AStudioBuiltBeforeTheOldOneWentKeepsTheToolManager)
