@@ -51,7 +51,7 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
 MakeUpLayer::~MakeUpLayer()
 {
     releaseToolManager();
-    eng::assignRetained(_makeUpSprite, static_cast<eng::Sprite*>(nullptr));
+    eng::safeRelease(_makeUpSprite);
 }
 
 bool MakeUpLayer::ownsToolManager() const

@@ -38,7 +38,8 @@ public:
     // effect and logic names, the ToolBean on the model), on the row's page,
     // registered with the ToolManager, then toolAdded. The bar's page-change
     // call-back is pageChange. The bar is returned, not added anywhere; it is
-    // also kept as _toolPage and its current page as _curPageIndex.
+    // also kept as _toolPage and its current page as _curPageIndex. A missing
+    // column or a short row reads as empty cells, with a warning naming the file.
     ToolPageControl* loadTools(const std::string& path, float barHeight, float marginBottom);
     void onEnter() override;
 
