@@ -85,7 +85,6 @@ private:
     eng::Vec2 popupBasePosition() const;
     // Renders, hands the picture over, gives the fingers back and removes the editor.
     void close(bool applyAll);
-    // Renders, hands the picture over, gives the fingers back and removes the editor.
 
     bool _voiceReady = true;
     bool _firstEnter = true;
