@@ -6,6 +6,7 @@
 #include "kit/bridges/Analytics.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
 #include "manage/GameData.h"
@@ -206,9 +207,7 @@ void NailPresetScene::changeClothes(Armature* armature, const std::string& name,
             file = formatString("%s/ch_color/%s_%ld.png", root.c_str(), name.c_str(), index);
         Sprite* piece = files->isFileExist(file) ? Sprite::create(file) : nullptr;
         if (piece) {
-            bone->changeDisplayWithIndex(0, true);
-            if (auto* skin = dynamic_cast<Sprite*>(bone->getDisplayRenderNode()))
-                skin->setSpriteFrame(piece->getSpriteFrame());
+            BoneSkin::put(bone, piece, BoneSkin::NoSprite::Keep);
         } else if (hideMissing) {
             bone->changeDisplayWithIndex(-1, true);
         }
