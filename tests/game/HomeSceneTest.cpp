@@ -3,7 +3,7 @@
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
 #include "engine/ui/UI.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/util/CMVisibleRect.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/Helper.h"
 #include "kit/util/FileUtility.h"
 #include "engine/ui/Button.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMVisibleRect.h"

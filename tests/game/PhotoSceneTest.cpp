@@ -3,7 +3,7 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/CheckBox.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/RuntimePermissionManager.h"
 #include "manage/GameData.h"
 #include "scene/PhotoScene.h"

@@ -2,7 +2,7 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/UI.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/bridges/QrnMoreGameManager.h"
 #include "kit/layers/KeypadDispatchCenter.h"
