@@ -13,7 +13,7 @@
 #include "scene/AdsLayer.h"
 #include "scene/DressUpScene.h"
 #include "scene/DressUpSceneDiva.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 #include "util/LockLayer.h"
 #include "util/UIButtonLayer.h"
 #include "kit/util/CMVisibleRect.h"

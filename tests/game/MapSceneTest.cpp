@@ -11,7 +11,7 @@
 #include "nailpreset/core/StageHelper.h"
 #include "scene/AdsLayer.h"
 #include "scene/MapScene.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 #include "util/LockLayer.h"
 #include "util/UIButtonLayer.h"
 

@@ -7,7 +7,7 @@
 #include "kit/bridges/RuntimePermissionManager.h"
 #include "manage/GameData.h"
 #include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 #include "util/UIButtonLayer.h"
 
 #include <filesystem>

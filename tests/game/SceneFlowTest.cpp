@@ -7,7 +7,7 @@
 #include "scene/AdsLayer.h"
 #include "scene/LaunchScene.h"
 #include "scene/LoadingScene.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 
 #include <filesystem>
 #include <fstream>

@@ -11,7 +11,7 @@
 #include "scene/MapScene.h"
 #include "scene/NailPresetScene.h"
 #include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 
 #include <functional>
 #include <set>
