@@ -6,7 +6,7 @@
 #include "app/desktop/DesktopPlatform.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/SceneController.h"
+#include "Classes/manage/SceneController.h"
 
 #include <cstdlib>
 #include <filesystem>

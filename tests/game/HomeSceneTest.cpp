@@ -7,12 +7,12 @@
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameController.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "scene/HomeScene.h"
-#include "util/Dialog.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/HomeScene.h"
+#include "Classes/util/Dialog.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -13,14 +13,14 @@
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "myComponent/PageViewer.h"
-#include "nailpreset/NailDesignLayer.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
-#include "scene/LoadingScene.h"
-#include "scene/NailPresetScene.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/myComponent/PageViewer.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
+#include "Classes/scene/LoadingScene.h"
+#include "Classes/scene/NailPresetScene.h"
 
 #include <cstdlib>
 #include <filesystem>

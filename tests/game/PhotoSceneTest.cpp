@@ -5,10 +5,10 @@
 #include "engine/ui/CheckBox.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/RuntimePermissionManager.h"
-#include "manage/GameData.h"
-#include "scene/PhotoScene.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/scene/PhotoScene.h"
 #include "tests/game/PlaceholderScene.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <filesystem>
 #include <fstream>

@@ -7,9 +7,9 @@
 #include "kit/bridges/QrnMoreGameManager.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/util/CMAudioUtil.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <string>
 #include <vector>
