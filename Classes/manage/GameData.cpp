@@ -1,4 +1,4 @@
-#include "manage/GameData.h"
+#include "Classes/manage/GameData.h"
 
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"

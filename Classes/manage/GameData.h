@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Classes/util/SingleTon.h"
 #include "engine/Engine.h"
-#include "util/SingleTon.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "myComponent/CycleScrollView.h"
+#include "Classes/myComponent/CycleScrollView.h"
 
 #include "kit/util/CMVisibleRect.h"
 

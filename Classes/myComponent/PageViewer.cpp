@@ -1,4 +1,4 @@
-#include "myComponent/PageViewer.h"
+#include "Classes/myComponent/PageViewer.h"
 
 #include <algorithm>
 #include <cmath>

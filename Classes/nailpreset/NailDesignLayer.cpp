@@ -1,16 +1,16 @@
-#include "nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/myComponent/PageViewer.h"
+#include "Classes/nailpreset/NailStudioShared.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/ui/Button.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "myComponent/PageViewer.h"
-#include "nailpreset/NailStudioShared.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
 

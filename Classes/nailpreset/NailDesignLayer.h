@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Classes/nailpreset/core/FingerLayer.h"
 #include "engine/Engine.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/StudioLayer.h"
-#include "nailpreset/core/FingerLayer.h"
 
 #include <functional>
 #include <string>

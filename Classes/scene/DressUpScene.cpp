@@ -1,5 +1,10 @@
-#include "scene/DressUpScene.h"
+#include "Classes/scene/DressUpScene.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/util/IapRewardAdapter.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/studio/Bone.h"
@@ -11,11 +16,6 @@
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
 #include "kit/util/FileUtility.h"
-#include "manage/GameController.h"
-#include "manage/GameData.h"
-#include "util/IapRewardAdapter.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cstdlib>
 

@@ -1,13 +1,13 @@
-#include "scene/DressUpSceneDiva.h"
+#include "Classes/scene/DressUpSceneDiva.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
 #include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
-#include "manage/GameController.h"
-#include "manage/GameData.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/DressUpScene.h"
+#include "Classes/scene/DressUpScene.h"
 
 // The second wardrobe room: another model dressed from the second item set of
 // every category (the key with "_b"), default shoes of that set, the number of

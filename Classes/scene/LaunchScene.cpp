@@ -1,4 +1,4 @@
-#include "scene/LaunchScene.h"
+#include "Classes/scene/LaunchScene.h"
 
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"

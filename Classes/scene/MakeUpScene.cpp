@@ -1,5 +1,11 @@
-#include "scene/MakeUpScene.h"
+#include "Classes/scene/MakeUpScene.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/util/DressChooser.h"
+#include "Classes/util/IapRewardAdapter.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/studio/Bone.h"
@@ -11,12 +17,6 @@
 #include "kit/tool/ToolPageControl.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "nailpreset/core/StageHelper.h"
-#include "util/DressChooser.h"
-#include "util/IapRewardAdapter.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,13 @@
-#include "scene/NailPresetScene.h"
+#include "Classes/scene/NailPresetScene.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/NailStudioShared.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/scene/PhotoScene.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/ui/Button.h"
@@ -9,14 +17,6 @@
 #include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "nailpreset/NailDesignLayer.h"
-#include "nailpreset/NailStudioShared.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "scene/PhotoScene.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
 

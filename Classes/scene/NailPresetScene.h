@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Classes/nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 #include "engine/Engine.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/StudioLayer.h"
-#include "nailpreset/core/FingerLayer.h"
-#include "nailpreset/core/StageHelper.h"
 
 #include <functional>
 #include <string>

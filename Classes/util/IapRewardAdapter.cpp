@@ -1,4 +1,4 @@
-#include "util/IapRewardAdapter.h"
+#include "Classes/util/IapRewardAdapter.h"
 
 #include "engine/Engine.h"
 

@@ -1,11 +1,11 @@
-#include "util/UIButtonLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 
-#include "bridges/QrnInternalLibManager.h"
-#include "bridges/QrnMoreGameButton.h"
-#include "bridges/QrnMoreGameManager.h"
+#include "Classes/manage/GameController.h"
 #include "engine/Engine.h"
-#include "manage/GameController.h"
-#include "util/CMAudioUtil.h"
+#include "kit/bridges/QrnInternalLibManager.h"
+#include "kit/bridges/QrnMoreGameButton.h"
+#include "kit/bridges/QrnMoreGameManager.h"
+#include "kit/util/CMAudioUtil.h"
 
 using namespace eng;
 

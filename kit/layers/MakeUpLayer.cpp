@@ -1,7 +1,6 @@
 #include "kit/layers/MakeUpLayer.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -208,8 +207,9 @@ eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)
     }
     rt->end();
     eng::Texture2D* texture = rt->getTexture();
+    // Smooth when shown smaller, through the mipmaps where GL can build them.
     texture->generateMipmap();
-    texture->setTexParameters({GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+    texture->setAntiAliasTexParameters();
     eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
     if (!sprite) return nullptr;
     sprite->setFlippedY(true);

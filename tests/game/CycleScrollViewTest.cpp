@@ -1,7 +1,7 @@
 #include "tests/game/GameTestEnv.h"
 
+#include "Classes/myComponent/CycleScrollView.h"
 #include "kit/util/CMVisibleRect.h"
-#include "myComponent/CycleScrollView.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "tests/game/GameTestEnv.h"
 
-#include "manage/GameData.h"
-#include "nailpreset/core/StageHelper.h"
-#include "util/LockLayer.h"
-#include "util/UtilSet.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/util/LockLayer.h"
+#include "Classes/util/UtilSet.h"
 
 #include <vector>
 

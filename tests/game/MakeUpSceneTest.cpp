@@ -1,6 +1,13 @@
 #include "tests/engine/PixelHelpers.h"
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/myeffect/MyEffect.h"
+#include "Classes/myeffect/MyLogic.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/MakeUpScene.h"
+#include "Classes/util/DressChooser.h"
+#include "Classes/util/IapRewardAdapter.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/event/Touch.h"
 #include "engine/studio/Armature.h"
@@ -11,13 +18,6 @@
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
-#include "manage/GameData.h"
-#include "myeffect/MyEffect.h"
-#include "myeffect/MyLogic.h"
-#include "scene/AdsLayer.h"
-#include "scene/MakeUpScene.h"
-#include "util/DressChooser.h"
-#include "util/IapRewardAdapter.h"
 
 #include <algorithm>
 #include <map>

@@ -1,19 +1,19 @@
 #include "tests/game/GameTestEnv.h"
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/myComponent/CycleScrollView.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/MapScene.h"
+#include "Classes/util/LockLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/SkeletonNode.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/KeypadDispatchCenter.h"
-#include "manage/GameController.h"
-#include "manage/SceneController.h"
-#include "myComponent/CycleScrollView.h"
-#include "nailpreset/core/StageHelper.h"
-#include "scene/AdsLayer.h"
-#include "scene/MapScene.h"
-#include "scene/PlaceholderScene.h"
-#include "util/LockLayer.h"
-#include "util/UIButtonLayer.h"
+#include "tests/game/PlaceholderScene.h"
 
 #include <map>
 #include <string>

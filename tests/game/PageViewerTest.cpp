@@ -1,6 +1,6 @@
 #include "tests/game/GameTestEnv.h"
 
-#include "myComponent/PageViewer.h"
+#include "Classes/myComponent/PageViewer.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/CheckBox.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/RuntimePermissionManager.h"
-#include "manage/GameData.h"
-#include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/scene/PhotoScene.h"
+#include "tests/game/PlaceholderScene.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <filesystem>
 #include <fstream>

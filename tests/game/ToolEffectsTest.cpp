@@ -2,10 +2,10 @@
 // manager, as the tools table puts them on the make-up studio's brushes.
 #include "tests/game/GameTestEnv.h"
 
+#include "Classes/myeffect/MyEffect.h"
 #include "engine/Engine.h"
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
-#include "myeffect/MyEffect.h"
 
 #include <string>
 

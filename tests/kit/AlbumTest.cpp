@@ -1,6 +1,6 @@
 #include "tests/kit/KitTestEnv.h"
 
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 
 #include <csignal>

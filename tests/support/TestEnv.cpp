@@ -1,10 +1,11 @@
 #include "tests/support/TestEnv.h"
 
 #include "engine/render/RenderTarget.h"
+#include "tests/support/ScratchFolder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace testenv {
 
@@ -100,15 +101,38 @@ std::string binaryDir()
     return d && *d ? d : MAKEOVER_TEST_BINARY_DIR;
 }
 
+namespace {
+ScratchFolder*& scratch()
+{
+    static ScratchFolder* folder = nullptr;
+    return folder;
+}
+
+// The scratch folder goes when the program's tests pass; a failing run keeps
+// it and says where, so its files can be looked at.
+struct RemoveScratch : ::testing::Environment {
+    void TearDown() override
+    {
+        ScratchFolder* folder = scratch();
+        if (!folder) return;
+        if (::testing::UnitTest::GetInstance()->Failed()) {
+            folder->keep();
+            std::printf("The failed test's files are kept in %s\n", folder->path().c_str());
+        }
+        delete folder;
+        scratch() = nullptr;
+    }
+};
+const auto* const kRemoveScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+} // namespace
+
 std::string scratchDir()
 {
-    static std::string dir = [] {
-        auto p = std::filesystem::temp_directory_path() / ("makeover-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(p);
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return dir;
+    if (!scratch()) {
+        scratch() = new ScratchFolder("makeover-test");
+        EXPECT_FALSE(scratch()->path().empty()) << "no scratch folder in " << std::filesystem::temp_directory_path();
+    }
+    return scratch()->path();
 }
 
 namespace {

@@ -44,7 +44,8 @@ eng::Color4B framePixel(const eng::Image& frame, int x, int y);
 std::string sourceDir();
 std::string binaryDir();
 
-// Folder with test data files written by tests; wiped per process.
+// Folder for the files a test writes, one per process: made on first use,
+// removed when the tests pass, kept (and its place printed) when one fails.
 std::string scratchDir();
 
 // Pictures for tests. A PNG at `path` (its folders made) whose pixel (x, y),

@@ -1,10 +1,10 @@
-#include "nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/FingerLayer.h"
 
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 #include "kit/scribble/ScribbleShapeNode.h"
 #include "kit/util/CMVisibleRect.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
-#include "nailpreset/core/StageHelper.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
 
 #include "engine/Engine.h"
 

@@ -1,4 +1,4 @@
-#include "nailpreset/core/NailDecoSprite.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
-#include "nailpreset/core/StageHelper.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 
+#include "Classes/util/BoneUtil.h"
+#include "Classes/util/Capture.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
 #include "engine/studio/Armature.h"
@@ -8,12 +10,10 @@
 #include "engine/studio/LayoutReader.h"
 #include "kit/util/BoneSkin.h"
 #include "engine/ui/LayoutParameter.h"
-#include "util/BoneUtil.h"
-#include "util/Capture.h"
 
 #include <cstdarg>
 #include <list>
-#include "util/LockLayer.h"
+#include "Classes/util/LockLayer.h"
 
 #include <cstdlib>
 

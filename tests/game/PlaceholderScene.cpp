@@ -1,4 +1,4 @@
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 
 using namespace eng;
 
