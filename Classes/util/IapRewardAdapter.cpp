@@ -8,13 +8,7 @@ IapRewardAdapter::IapRewardAdapter() = default;
 
 IapRewardAdapter* IapRewardAdapter::createR(GridView* grid, const std::string& frameImage)
 {
-    auto* adapter = new (std::nothrow) IapRewardAdapter();
-    if (adapter && adapter->init(grid, frameImage)) {
-        adapter->autorelease();
-        return adapter;
-    }
-    delete adapter;
-    return nullptr;
+    return eng::createWith<IapRewardAdapter>(grid, frameImage);
 }
 
 void IapRewardAdapter::itemView(Node* cell, int)

@@ -10,18 +10,11 @@ IAPAdapterExt::~IAPAdapterExt() = default;
 
 IAPAdapterExt* IAPAdapterExt::create(GridView* grid, const std::string& framePicture)
 {
-    auto* adapter = new (std::nothrow) IAPAdapterExt();
-    if (adapter && adapter->init(grid, framePicture)) {
-        adapter->autorelease();
-        return adapter;
-    }
-    delete adapter;
-    return nullptr;
+    return eng::createWith<IAPAdapterExt>(grid, framePicture);
 }
 
 void IAPAdapterExt::setData(const std::vector<Sprite*>& icons, const std::string& category)
 {
-    _type = category;
     Cells cells;
     cells.reserve(icons.size());
     for (Sprite* icon : icons) {
