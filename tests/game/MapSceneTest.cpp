@@ -34,10 +34,7 @@ void writeSkeleton(const std::string& dir, int w, int h)
     FileUtils* files = FileUtils::getInstance();
     std::string folder = fixtureRoot() + dir;
     files->createDirectory(folder);
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 220);
-    Image page;
-    page.initWithRawData(px.data(), w, h);
-    EXPECT_TRUE(page.saveToFile(folder + "/skeleton.png"));
+    testenv::writeSolidPng(folder + "/skeleton.png", w, h, Color4B(220, 220, 220, 220));
     std::string atlas = "page: skeleton.png\nregion: body\n  xy: 0, 0\n  size: " + std::to_string(w) + ", " +
                         std::to_string(h) + "\n";
     std::string json = R"({"bones": [{"name": "root"}, {"name": "body", "parent": "root"}],

@@ -1,5 +1,7 @@
 #include "tests/game/GameTestEnv.h"
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Album.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/CheckBox.h"
@@ -41,24 +43,15 @@ Sprite* makeModelSnapshot()
     return sprite;
 }
 
-bool near(const Color4B& a, const Color4B& b, int slack = 12)
-{
-    return std::abs(a.r - b.r) <= slack && std::abs(a.g - b.g) <= slack && std::abs(a.b - b.b) <= slack;
-}
-
-// RGBA of an image pixel, x/y from the top-left.
-Color4B imagePixel(const Image& image, int x, int y)
-{
-    const uint8_t* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
-    return Color4B(p[0], p[1], p[2], p[3]);
-}
+// Screen and JPEG pixels: their alpha says nothing.
+bool near(const Color4B& a, const Color4B& b, int slack = 12) { return pixels::nearRgb(a, b, slack); }
 
 size_t countPixels(const Image& image, const std::function<bool(const Color4B&)>& pred)
 {
     size_t n = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (pred(imagePixel(image, x, y))) ++n;
+            if (pred(pixels::stored(image, x, y))) ++n;
     return n;
 }
 
@@ -122,13 +115,7 @@ protected:
         return booth->getCapture() ? booth->getCapture()->newImage(true) : nullptr;
     }
 
-    static fs::path album() { return fs::path(DesktopPlatform::getInstance()->getStorageRoot()) / "Quillaby 2"; }
-    static size_t albumFiles()
-    {
-        std::error_code ec;
-        if (!fs::is_directory(album(), ec)) return 0;
-        return static_cast<size_t>(std::distance(fs::directory_iterator(album()), fs::directory_iterator()));
-    }
+    static std::string album() { return DesktopPlatform::getInstance()->getStorageRoot() + "/Quillaby 2"; }
 };
 
 TEST_F(PhotoSceneTest, TheThirdBackdropShowsUntilAPickRaisesItsOwn)
@@ -379,7 +366,7 @@ TEST_F(PhotoSceneTest, ThePhotoIsTheBoothWithItsEffectsButNoInterface)
     // The scene fitted to the box: scale 500/640, its point (320, 384) at the box's centre.
     auto at = [&](float x, float y) {
         const float r = 500.f / 640.f;
-        return imagePixel(*plain, static_cast<int>(250 + (x - 320) * r), static_cast<int>(600 - (300 + (y - 384) * r)));
+        return pixels::stored(*plain, static_cast<int>(250 + (x - 320) * r), static_cast<int>(600 - (300 + (y - 384) * r)));
     };
     EXPECT_TRUE(near(at(320, 600), kModelTop));
     EXPECT_TRUE(near(at(320, 450), kModelBottom));
@@ -409,7 +396,7 @@ TEST_F(PhotoSceneTest, ThePhotoIsTheBoothWithItsEffectsButNoInterface)
     size_t gilded = 0, above = 0;
     for (int y = 0; y < plain->getHeight(); ++y)
         for (int x = 0; x < plain->getWidth(); ++x) {
-            Color4B a = imagePixel(*plain, x, y), b = imagePixel(*sparkling, x, y);
+            Color4B a = pixels::stored(*plain, x, y), b = pixels::stored(*sparkling, x, y);
             if (b.r > a.r + 60 && b.g > a.g + 40) {
                 ++gilded;
                 if (y < 300) ++above;
@@ -473,7 +460,7 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
     for (const Case& c : std::vector<Case>{{true, "Save Successfully!"}, {false, "Save Failed!"}}) {
         DesktopPlatform* platform = DesktopPlatform::getInstance();
         platform->setStorageRoot(c.storageOk ? testenv::scratchDir() + "/photo_storage" : blocked);
-        size_t before = albumFiles();
+        size_t before = testenv::filesIn(album()).size();
         PhotoScene* booth = showBooth();
         takePhoto(booth);
         platform->clearCalls();
@@ -491,22 +478,18 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
         EXPECT_FALSE(booth->getPhotoWidget()->isVisible()) << c.alert;
         EXPECT_EQ(booth->getMask(), nullptr);
         if (!c.storageOk) continue;
-        ASSERT_EQ(albumFiles(), before + 1);
-        fs::path saved = fs::directory_iterator(album())->path();
-        EXPECT_EQ(saved.extension(), ".jpg");
+        const std::vector<std::string> files = testenv::filesIn(album());
+        ASSERT_EQ(files.size(), before + 1);
+        const std::string saved = album() + "/" + files.front();
+        EXPECT_TRUE(testenv::isJpeg(saved)) << saved;
         Image picture;
-        ASSERT_TRUE(picture.initWithImageFile(saved.string()));
+        ASSERT_TRUE(picture.initWithImageFile(saved));
         EXPECT_EQ(picture.getWidth(), 500);
         EXPECT_EQ(picture.getHeight(), 600);
-        std::ifstream in(saved, std::ios::binary);
-        unsigned char magic[2] = {};
-        in.read(reinterpret_cast<char*>(magic), 2);
-        EXPECT_EQ(magic[0], 0xFF);
-        EXPECT_EQ(magic[1], 0xD8);
         // Upright: the model's top half above its bottom half.
         const float r = 500.f / 640.f;
-        EXPECT_TRUE(near(imagePixel(picture, 250, static_cast<int>(600 - (300 + (600 - 384) * r))), kModelTop, 30));
-        EXPECT_TRUE(near(imagePixel(picture, 250, static_cast<int>(600 - (300 + (450 - 384) * r))), kModelBottom, 30));
+        EXPECT_TRUE(near(pixels::stored(picture, 250, static_cast<int>(600 - (300 + (600 - 384) * r))), kModelTop, 30));
+        EXPECT_TRUE(near(pixels::stored(picture, 250, static_cast<int>(600 - (300 + (450 - 384) * r))), kModelBottom, 30));
     }
 }
 

@@ -47,7 +47,10 @@ std::string binaryDir();
 // Folder with test data files written by tests; wiped per process.
 std::string scratchDir();
 
-// Pictures for tests. A PNG at `path` (its folders made) whose pixel (x, y),
+// Pictures for tests. An image in memory whose pixel (x, y), origin top left,
+// is fill(x, y); the caller owns its one reference.
+eng::Image* newPicture(int w, int h, const std::function<eng::Color4B(int, int)>& fill);
+// A PNG at `path` (its folders made) whose pixel (x, y),
 // origin top left, is fill(x, y); the path is returned.
 std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill);
 std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c);
