@@ -222,16 +222,22 @@ TEST_F(PhotoSceneTest, ThePanelIsOutAtEntryAndFoldsBackHalfASecondLater)
     PhotoScene* booth = showBooth(false);
     Node* panel = gametest::findInScene("show_box");
     ASSERT_NE(panel, nullptr);
-    const float folded = -250;
+    // Out: the whole panel on the screen; folded: all of it beyond the left edge.
+    const float screenWidth = Director::getInstance()->getVisibleSize().width;
+    auto isOut = [&] {
+        const Rect box = testenv::worldBox(panel);
+        return box.getMinX() >= 0 && box.getMaxX() <= screenWidth;
+    };
+    auto isFolded = [&] { return testenv::worldBox(panel).getMaxX() <= 0; };
     EXPECT_TRUE(booth->isPanelShown());
     testenv::tick(0.45);
     EXPECT_TRUE(booth->isPanelShown());
-    EXPECT_GT(panel->getPositionX(), 0);
+    EXPECT_TRUE(isOut());
     EXPECT_EQ(audio()->effectCount("sound/photo/photo_guide.mp3"), 1u);
     testenv::tick(0.1);
     EXPECT_FALSE(booth->isPanelShown());
     testenv::tick(0.4);
-    EXPECT_FLOAT_EQ(panel->getPositionX(), folded);
+    EXPECT_TRUE(isFolded());
 
     // Either tab toggles it, with the tab sound.
     for (const char* tab : {"btn_partical", "btn_bg", "btn_partical", "btn_bg"}) {
@@ -239,7 +245,7 @@ TEST_F(PhotoSceneTest, ThePanelIsOutAtEntryAndFoldsBackHalfASecondLater)
         gametest::tapNode(gametest::findInScene(tab));
         EXPECT_NE(booth->isPanelShown(), was) << tab;
         testenv::tick(0.5);
-        EXPECT_FLOAT_EQ(panel->getPositionX(), was ? folded : 10) << tab;
+        EXPECT_TRUE(was ? isFolded() : isOut()) << tab;
     }
     EXPECT_EQ(audio()->effectCount("sound/ui/button_common2.mp3"), 4u);
     // Check boxes on the panel reach the booth.
@@ -254,7 +260,19 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
     PhotoScene* booth = showBooth();
     Sprite* model = booth->getModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->getPosition(), Vec2(320, 530));
+    // She stands in the middle of the screen, 200 wide and 300 high, her top half above her bottom half.
+    Image frame;
+    ASSERT_TRUE(testenv::readFrame(frame));
+    const struct {
+        int x, y;
+        bool model;
+        Color4B seen;
+    } looks[] = {{225, 675, true, kModelTop},     {415, 535, true, kModelTop},     {225, 525, true, kModelBottom},
+                 {415, 385, true, kModelBottom},  {215, 530, false, kModelBottom}, {425, 530, false, kModelTop},
+                 {320, 685, false, kModelTop},    {320, 375, false, kModelBottom}};
+    for (const auto& l : looks)
+        EXPECT_EQ(near(testenv::framePixel(frame, l.x, l.y), l.seen), l.model) << l.x << ", " << l.y;
+    const Vec2 home = model->getPosition();
 
     testenv::TouchesBelow behind(nullptr, false, 1000);
 
@@ -275,7 +293,7 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
         testenv::touchEnd(c.from + c.delta);
         EXPECT_EQ(model->getPosition() - start, c.moved) << c.from.x << ", " << c.from.y;
         EXPECT_EQ(behind.count() - passedBefore, c.moved == Vec2::ZERO ? 1 : 0) << c.from.x << ", " << c.from.y;
-        model->setPosition(Vec2(320, 530));
+        model->setPosition(home);
     }
 }
 
@@ -366,7 +384,8 @@ TEST_F(PhotoSceneTest, ThePhotoIsTheBoothWithItsEffectsButNoInterface)
     // The scene fitted to the box: scale 500/640, its point (320, 384) at the box's centre.
     auto at = [&](float x, float y) {
         const float r = 500.f / 640.f;
-        return pixels::stored(*plain, static_cast<int>(250 + (x - 320) * r), static_cast<int>(600 - (300 + (y - 384) * r)));
+        return pixels::stored(*plain, static_cast<int>(250 + (x - 320) * r),
+                              static_cast<int>(600 - (300 + (y - 384) * r)));
     };
     EXPECT_TRUE(near(at(320, 600), kModelTop));
     EXPECT_TRUE(near(at(320, 450), kModelBottom));
@@ -466,7 +485,11 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
         platform->clearCalls();
         audio()->clear();
         Node* download = gametest::findInScene("btn_downlod");
-        EXPECT_EQ(download->getPosition(), Vec2(319.1f, 129.64f));
+        // Centred under the photo and wholly on the screen below it.
+        const Rect photo = testenv::worldBox(booth->getPhotoBox()), button = testenv::worldBox(download);
+        EXPECT_NEAR(button.getMidX(), photo.getMidX(), 2.f);
+        EXPECT_LE(button.getMaxY(), photo.getMinY());
+        EXPECT_GE(button.getMinY(), 0.f);
         gametest::tapNode(download);
         gametest::tapNode(download); // during "out": no second save
         EXPECT_EQ(platform->count("alert"), 1u) << c.alert;
@@ -488,8 +511,9 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
         EXPECT_EQ(picture.getHeight(), 600);
         // Upright: the model's top half above its bottom half.
         const float r = 500.f / 640.f;
-        EXPECT_TRUE(near(pixels::stored(picture, 250, static_cast<int>(600 - (300 + (600 - 384) * r))), kModelTop, 30));
-        EXPECT_TRUE(near(pixels::stored(picture, 250, static_cast<int>(600 - (300 + (450 - 384) * r))), kModelBottom, 30));
+        auto fromTop = [&](float y) { return static_cast<int>(600 - (300 + (y - 384) * r)); };
+        EXPECT_TRUE(near(pixels::stored(picture, 250, fromTop(600)), kModelTop, 30));
+        EXPECT_TRUE(near(pixels::stored(picture, 250, fromTop(450)), kModelBottom, 30));
     }
 }
 
