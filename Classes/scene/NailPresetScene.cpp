@@ -103,6 +103,11 @@ bool NailPresetScene::init()
     initArmature();
     initPageControl();
 
+    // The hand wears the colour the editor's finger will show: the one picked last,
+    // on this visit or an earlier one (3 until the player picks one).
+    _colorIndex = GameData::getInstance()->getFingerId();
+    if (_armature) changeClothes(_armature, "hand", _colorIndex, true);
+
     nailDesignCallBack(FingerLayer::kFingerNone, nails()->renderDesignNail(FingerLayer::kFinger2), true);
 
     _praiseSounds = nailstudio::praiseVoices();
