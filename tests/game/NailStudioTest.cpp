@@ -609,9 +609,6 @@ TEST_F(NailStudioTest, TheHandWearsTheRememberedColourOnEveryVisit)
 
 TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape)
 {
-    auto worldRect = [](Node* node) {
-        return node->getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, node->getContentSize()));
-    };
     auto apart = [](const Rect& a, const Rect& b) {
         return a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() || a.getMaxY() <= b.getMinY() ||
                b.getMaxY() <= a.getMinY();
@@ -619,7 +616,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
     const char* const bar[] = {"btn_Unfold", "btn_home", "btn_rate", "btn_more", "btn_music", "btn_map"};
     for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
         SCOPED_TRACE(frame.width);
-        ScreenFrame screen(frame);
+        testenv::ScreenShape screen(frame);
         const Size visible = CMVisibleRect::getVisibleSize();
         ASSERT_NE(showStudio(), nullptr);
         NailDesignLayer* layer = openNail(2);
@@ -636,7 +633,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
         ASSERT_NE(done, nullptr);
         ASSERT_NE(applyAll, nullptr);
         // Done stands in the top right corner, apply-all right under it.
-        const Rect doneRect = worldRect(done), allRect = worldRect(applyAll);
+        const Rect doneRect = testenv::worldBox(done), allRect = testenv::worldBox(applyAll);
         EXPECT_NEAR(visible.width - doneRect.getMaxX(), 10, 0.5);
         EXPECT_LE(visible.height - doneRect.getMaxY(), 20);
         EXPECT_GE(visible.height - doneRect.getMaxY(), 0);
@@ -653,7 +650,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
                     if (!widget || !widget->isVisibleInTree()) continue;
                     for (const auto& [buttonName, button] : buttons) {
                         ASSERT_NE(button, nullptr) << buttonName;
-                        EXPECT_TRUE(apart(worldRect(widget), worldRect(button))) << name << " over " << buttonName;
+                        EXPECT_TRUE(apart(testenv::worldBox(widget), testenv::worldBox(button))) << name << " over " << buttonName;
                     }
                 }
             }

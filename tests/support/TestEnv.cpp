@@ -4,7 +4,6 @@
 
 #include "engine/render/RenderTarget.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -82,16 +81,9 @@ bool readFrame(eng::Image& out)
     return v && v->readFrame(out);
 }
 
-eng::Rect worldBox(eng::Node* node)
+eng::Rect worldBox(const eng::Node* node)
 {
-    const eng::Size& s = node->getContentSize();
-    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2::ZERO);
-    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
-    const eng::Vec2 c = node->convertToWorldSpace(eng::Vec2(s.width, 0));
-    const eng::Vec2 d = node->convertToWorldSpace(eng::Vec2(0, s.height));
-    float left = std::min({a.x, b.x, c.x, d.x}), right = std::max({a.x, b.x, c.x, d.x});
-    float bottom = std::min({a.y, b.y, c.y, d.y}), top = std::max({a.y, b.y, c.y, d.y});
-    return eng::Rect(left, bottom, right - left, top - bottom);
+    return node->getNodeToWorldTransform().applyToRect(eng::Rect(eng::Vec2::ZERO, node->getContentSize()));
 }
 
 void readsNoPixels() { eng::Director::getInstance()->setScreenPixels(false); }

@@ -32,7 +32,7 @@ void touchMove(const eng::Vec2& p, int id = 0);
 void touchEnd(const eng::Vec2& p, int id = 0);
 
 // The rectangle a node covers on the screen, in design points.
-eng::Rect worldBox(eng::Node* node);
+eng::Rect worldBox(const eng::Node* node);
 
 // Reads the frame drawn last (drawn now, from the scene as it stands, when the
 // test reads no pixels otherwise).
