@@ -43,10 +43,7 @@ const std::vector<NailDesignLayer::Category>& NailDesignLayer::categories()
 
 NailDesignLayer* NailDesignLayer::create(FingerLayer::FingerType type)
 {
-    auto* layer = new (std::nothrow) NailDesignLayer();
-    if (layer && layer->initWithFingerType(type)) return static_cast<NailDesignLayer*>(layer->autorelease());
-    if (layer) layer->release();
-    return nullptr;
+    return eng::createWith<NailDesignLayer>(&NailDesignLayer::initWithFingerType, type);
 }
 
 bool NailDesignLayer::initWithFingerType(FingerLayer::FingerType type)

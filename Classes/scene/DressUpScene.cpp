@@ -86,10 +86,7 @@ const std::vector<std::string>& DressUpScene::pictures()
 
 DressUpScene* DressUpScene::create()
 {
-    auto* layer = new (std::nothrow) DressUpScene();
-    if (layer && layer->init()) return static_cast<DressUpScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<DressUpScene>();
 }
 
 DressUpScene::~DressUpScene()

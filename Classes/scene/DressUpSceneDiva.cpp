@@ -45,10 +45,7 @@ const std::vector<std::string>& DressUpSceneDiva::pictures()
 
 DressUpSceneDiva* DressUpSceneDiva::create()
 {
-    auto* layer = new (std::nothrow) DressUpSceneDiva();
-    if (layer && layer->init()) return static_cast<DressUpSceneDiva*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<DressUpSceneDiva>();
 }
 
 void DressUpSceneDiva::initModel() { loadModel(); }

@@ -183,10 +183,7 @@ const std::vector<std::string>& MakeUpScene::pictures()
 
 MakeUpScene* MakeUpScene::create()
 {
-    auto* layer = new (std::nothrow) MakeUpScene();
-    if (layer && layer->init()) return static_cast<MakeUpScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<MakeUpScene>();
 }
 
 bool MakeUpScene::init()

@@ -83,10 +83,7 @@ const std::vector<std::string>& MapScene::pictures()
 
 MapScene* MapScene::create()
 {
-    auto* layer = new (std::nothrow) MapScene();
-    if (layer && layer->init()) return static_cast<MapScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<MapScene>();
 }
 
 bool MapScene::init()

@@ -82,10 +82,7 @@ const std::vector<std::string>& NailPresetScene::pictures()
 
 NailPresetScene* NailPresetScene::create()
 {
-    auto* layer = new (std::nothrow) NailPresetScene();
-    if (layer && layer->init()) return static_cast<NailPresetScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<NailPresetScene>();
 }
 
 bool NailPresetScene::init()

@@ -22,13 +22,7 @@ std::vector<std::string> UIButtonLayer::withPictures(std::vector<std::string> sc
 
 UIButtonLayer* UIButtonLayer::create(const std::string& layoutFile, bool flag)
 {
-    auto* layer = new (std::nothrow) UIButtonLayer();
-    if (layer && layer->init(layoutFile, flag)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith<UIButtonLayer>(layoutFile, flag);
 }
 
 bool UIButtonLayer::init(const std::string& layoutFile, bool flag)

@@ -1,4 +1,5 @@
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
@@ -535,10 +536,8 @@ TEST_F(DressUpSceneTest, NextKeepsThePictureOfTheDressedModelOnceAndGoesToTheNai
         Image image;
         ASSERT_TRUE(back->readImage(image, false));
         Vec2 dress = room->getModel()->convertToWorldSpace(Vec2(0, -150)) - CMVisibleRect::getDesignOffset();
-        const unsigned char* px = image.getData() + (static_cast<int>(dress.y) * image.getWidth() +
-                                                     static_cast<int>(dress.x)) * 4;
-        EXPECT_EQ(px[3], 255);
-        EXPECT_EQ(image.getData()[3], 0);                   // a corner: nothing drawn
+        EXPECT_EQ(pixels::stored(image, static_cast<int>(dress.x), static_cast<int>(dress.y)).a, 255);
+        EXPECT_EQ(pixels::stored(image, 0, 0).a, 0); // a corner: nothing drawn
         EXPECT_EQ(gametest::finishSceneChange(), "NailPresetScene");
     }
 }

@@ -1,4 +1,4 @@
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 #include "tests/game/UiTestSupport.h"
 
 #include "Classes/manage/GameData.h"

@@ -1,6 +1,9 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/support/ScreenShape.h"
 #include "tests/game/NailTestSupport.h"
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Album.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
@@ -40,32 +43,9 @@ Texture2D* textureOf(const std::string& file) { return Director::getInstance()->
 // Whether a picture file's pixel (x, y from the lower left) is within 16 of a colour in each channel.
 bool pixelNear(const std::string& file, int x, int y, const Color3B& expected)
 {
-    Image image;
-    if (!image.initWithImageFile(file)) return false;
-    const uint8_t* p = image.getData() + (static_cast<size_t>(image.getHeight() - 1 - y) * image.getWidth() + x) * 4;
-    return std::abs(p[0] - expected.r) <= 16 && std::abs(p[1] - expected.g) <= 16 && std::abs(p[2] - expected.b) <= 16;
+    return pixels::nearRgb(pixels::inFile(file, x, y), Color4B(expected, 255), 16);
 }
 
-// Puts a headless view of the given frame on the director while it lives.
-class ScreenFrame {
-public:
-    explicit ScreenFrame(const Size& frame) : _original(Director::getInstance()->getOpenGLView())
-    {
-        _original->retain();
-        Director::getInstance()->setOpenGLView(GLView::createHeadless(frame));
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-    ~ScreenFrame()
-    {
-        Director::getInstance()->setOpenGLView(_original);
-        _original->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
-        _original->release();
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-
-private:
-    GLView* _original;
-};
 
 class NailStudioTest : public gametest::GameTest {
 protected:
@@ -350,7 +330,7 @@ TEST_F(NailStudioTest, ThePanelComesBackToWhereItCameFromOnEveryScreenShape)
 {
     for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
         SCOPED_TRACE(frame.width);
-        ScreenFrame screen(frame);
+        testenv::ScreenShape screen(frame);
         ASSERT_NE(showStudio(), nullptr);
         Sprite* panel = _studio->getItemPopup();
         ASSERT_NE(panel, nullptr);
@@ -629,9 +609,6 @@ TEST_F(NailStudioTest, TheHandWearsTheRememberedColourOnEveryVisit)
 
 TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape)
 {
-    auto worldRect = [](Node* node) {
-        return node->getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, node->getContentSize()));
-    };
     auto apart = [](const Rect& a, const Rect& b) {
         return a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() || a.getMaxY() <= b.getMinY() ||
                b.getMaxY() <= a.getMinY();
@@ -639,7 +616,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
     const char* const bar[] = {"btn_Unfold", "btn_home", "btn_rate", "btn_more", "btn_music", "btn_map"};
     for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
         SCOPED_TRACE(frame.width);
-        ScreenFrame screen(frame);
+        testenv::ScreenShape screen(frame);
         const Size visible = CMVisibleRect::getVisibleSize();
         ASSERT_NE(showStudio(), nullptr);
         NailDesignLayer* layer = openNail(2);
@@ -656,7 +633,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
         ASSERT_NE(done, nullptr);
         ASSERT_NE(applyAll, nullptr);
         // Done stands in the top right corner, apply-all right under it.
-        const Rect doneRect = worldRect(done), allRect = worldRect(applyAll);
+        const Rect doneRect = testenv::worldBox(done), allRect = testenv::worldBox(applyAll);
         EXPECT_NEAR(visible.width - doneRect.getMaxX(), 10, 0.5);
         EXPECT_LE(visible.height - doneRect.getMaxY(), 20);
         EXPECT_GE(visible.height - doneRect.getMaxY(), 0);
@@ -673,7 +650,7 @@ TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape
                     if (!widget || !widget->isVisibleInTree()) continue;
                     for (const auto& [buttonName, button] : buttons) {
                         ASSERT_NE(button, nullptr) << buttonName;
-                        EXPECT_TRUE(apart(worldRect(widget), worldRect(button))) << name << " over " << buttonName;
+                        EXPECT_TRUE(apart(testenv::worldBox(widget), testenv::worldBox(button))) << name << " over " << buttonName;
                     }
                 }
             }
@@ -790,22 +767,14 @@ TEST_F(NailStudioTest, TheCameraSavesTheHandAndBackgroundToPellix)
         for (const char* sound :
              {"sound/ui/public/button_camera.mp3", "sound/ui/button_camera.mp3", "sound/nail/photodone.mp3"})
             EXPECT_EQ(audio()->effectCount(sound), 1u) << sound;
-        size_t jpegs = 0;
-        if (fs::exists(album))
-            for (const auto& entry : fs::directory_iterator(album)) {
-                if (entry.path().extension() != ".jpg") continue;
-                ++jpegs;
-                std::ifstream in(entry.path(), std::ios::binary);
-                unsigned char magic[2] = {0, 0};
-                in.read(reinterpret_cast<char*>(magic), 2);
-                EXPECT_TRUE(magic[0] == 0xFF && magic[1] == 0xD8) << entry.path();
-            }
+        const std::vector<std::string> files = testenv::filesIn(album);
+        for (const std::string& file : files) EXPECT_TRUE(testenv::isJpeg(album + "/" + file)) << file;
         if (c.storage && c.pictures == 1) {
             const std::string saved = QrnInternalLibManager::getLastSavedFile();
             EXPECT_TRUE(pixelNear(saved, 340, 288, Color3B(0xe8, 0xb4, 0x8e))) << "the hand's palm is in the picture";
             EXPECT_TRUE(pixelNear(saved, 585, 687, Color3B(0xfd, 0xe4, 0xec))) << "the buttons are not";
         }
-        EXPECT_EQ(jpegs, c.pictures);
+        EXPECT_EQ(files.size(), c.pictures);
     }
     platform->setStorageRoot(root);
 }

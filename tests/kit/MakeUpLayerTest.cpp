@@ -1,4 +1,5 @@
 #include "tests/kit/KitTestEnv.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/RenderTexture.h"
@@ -75,8 +76,7 @@ protected:
         rt->end();
         eng::Image img;
         EXPECT_TRUE(rt->readImage(img));
-        const uint8_t* p = img.getData() + (static_cast<size_t>(yFromTop) * img.getWidth() + x) * 4;
-        return Color4B(p[0], p[1], p[2], p[3]);
+        return pixels::stored(img, x, yFromTop);
     }
     Face* face = nullptr;
 };

@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         ToolStage::SetUp();
-        Image img;
-        std::vector<uint8_t> px(40 * 40 * 4, 255);
-        img.initWithRawData(px.data(), 40, 40);
-        ASSERT_TRUE(img.saveToFile(assetRoot() + "/tool.png"));
+        testenv::writeSolidPng(assetRoot() + "/tool.png", 40, 40, Color4B(255, 255, 255, 255));
     }
 
     // A bar across the bottom of the screen, 100 high, holding one recorded tool
@@ -272,10 +269,7 @@ TEST_F(ToolBarTest, PagesOutsideTheRangeAreIgnoredAndTimedGlidesCallBack)
 
 TEST_F(ToolBarTest, OneDotPerPageAndOnlyTheCurrentOneLit)
 {
-    Image img;
-    std::vector<uint8_t> px(16 * 12 * 4, 255);
-    img.initWithRawData(px.data(), 16, 12);
-    ASSERT_TRUE(img.saveToFile(assetRoot() + "/dot.png"));
+    testenv::writeSolidPng(assetRoot() + "/dot.png", 16, 12, Color4B(255, 255, 255, 255));
     ToolPageControl* bar = barWithPages(2);
     LogCapture logs;
     bar->setIndicate("nodot.png", "dot.png");

@@ -1,5 +1,7 @@
 #include "tests/support/TestEnv.h"
 
+#include "tests/support/Pixels.h"
+
 #include "engine/render/RenderTarget.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -80,14 +82,14 @@ bool readFrame(eng::Image& out)
     return v && v->readFrame(out);
 }
 
+eng::Rect worldBox(const eng::Node* node)
+{
+    return node->getNodeToWorldTransform().applyToRect(eng::Rect(eng::Vec2::ZERO, node->getContentSize()));
+}
+
 void readsNoPixels() { eng::Director::getInstance()->setScreenPixels(false); }
 
-eng::Color4B framePixel(const eng::Image& img, int x, int y)
-{
-    int row = img.getHeight() - 1 - y;
-    const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
-    return eng::Color4B(p[0], p[1], p[2], p[3]);
-}
+eng::Color4B framePixel(const eng::Image& img, int x, int y) { return pixels::at(img, x, y); }
 
 std::string sourceDir()
 {
@@ -156,8 +158,7 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown() { eng::Director::getInstance()->purgeAll(); }
 
-namespace {
-eng::Image* pictureOf(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
+eng::Image* newPicture(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
@@ -173,13 +174,12 @@ eng::Image* pictureOf(int w, int h, const std::function<eng::Color4B(int, int)>&
     img->initWithRawData(px.data(), w, h);
     return img;
 }
-} // namespace
 
 std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
-    eng::Image* img = pictureOf(w, h, fill);
+    eng::Image* img = newPicture(w, h, fill);
     EXPECT_TRUE(img->saveToFile(path)) << path;
     img->release();
     return path;
@@ -192,7 +192,7 @@ std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c)
 
 std::vector<uint8_t> pngBytes(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
-    eng::Image* img = pictureOf(w, h, fill);
+    eng::Image* img = newPicture(w, h, fill);
     std::vector<uint8_t> out;
     EXPECT_TRUE(img->encodePNG(out));
     img->release();

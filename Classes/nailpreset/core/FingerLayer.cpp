@@ -52,13 +52,7 @@ LayerColor* clearLayer(const Color4B& color, const Size& size)
 
 FingerLayer* FingerLayer::create(FingerType type)
 {
-    auto* layer = new (std::nothrow) FingerLayer();
-    if (layer && layer->initWithFingerType(type)) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) layer->release();
-    return nullptr;
+    return eng::createWith<FingerLayer>(&FingerLayer::initWithFingerType, type);
 }
 
 bool FingerLayer::initWithFingerType(FingerType type)
