@@ -97,7 +97,7 @@ void RenderTexture::open(bool clearColor, const Color4F& color, bool clearDepthS
     _clearWith = clearWith;
     renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, target, w, h, clearWith, ds, depth,
                                                                 stencil] {
-        target->begin();
+        target->begin(*renderer);
         // Clips on screen do not reach into the texture; clips inside it use its own stencil.
         renderer->clips().pushTarget();
         target->clear(clearWith.get(), ds, depth, stencil);
@@ -118,7 +118,7 @@ void RenderTexture::end()
     RenderTarget* target = _target;
     renderer->addCustom(std::numeric_limits<float>::max(), [renderer, target] {
         renderer->popProjection();
-        target->end();
+        target->end(*renderer);
         renderer->clips().popTarget();
     });
     _drawing = false;
