@@ -88,6 +88,9 @@ void useAssets()
 struct SaveStage {
     Node* bg = nullptr;
     Node* content = nullptr;
+    // A stencil clip drawn before everything: the whole capture then draws
+    // with the depth-stencil buffer attached, as every capture did before.
+    Node* stencilFirst = nullptr;
     bool ok = false;
     SaveStage()
     {
@@ -114,12 +117,17 @@ struct SaveStage {
             gem->setPosition(200 + (i % 5) * 50, 300 + (i / 5) * 60);
             content->addChild(gem);
         }
+        ClippingNode* clip = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 8, 8));
+        clip->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 4, 4));
+        stencilFirst = clip;
+        stencilFirst->retain();
         ok = true;
     }
     ~SaveStage()
     {
         safeRelease(bg);
         safeRelease(content);
+        safeRelease(stencilFirst);
         Director::getInstance()->purgeAll();
     }
 };
@@ -136,15 +144,26 @@ void BM_AlbumSave(benchmark::State& state)
     platform->setStorageRoot(scratch.dir);
     PlatformLayer::install(platform);
     Size v = Director::getInstance()->getVisibleSize();
-    std::vector<double> capture, readBack, faults, glRead, encode, libraryEncode, save, fsyncs;
+    std::vector<double> capture, withStencil, readBack, faults, glRead, encode, libraryEncode, save, fsyncs;
     std::vector<uint8_t> kept;
+    int turn = 0;
     tjhandle tj = tjInitCompress();
     std::vector<uint8_t> bytes(300 * 1024, 7);
     for (auto _ : state) {
+        // The two captures take turns going first, so neither pays the other's after-effects.
+        auto withTwinFromStart = [&] {
+            auto ts = Clock::now();
+            RenderTexture* twin =
+                StageHelper::getInstance()->captureScreen({stage.stencilFirst, stage.bg, stage.content}, v, true);
+            glFinish();
+            if (twin) withStencil.push_back(since(ts));
+        };
+        if (turn++ % 2) withTwinFromStart();
         auto t0 = Clock::now();
         RenderTexture* shot = StageHelper::getInstance()->captureScreen({stage.bg, stage.content}, v, true);
         glFinish();
         double c = since(t0);
+        if (turn % 2) withTwinFromStart();
         // The floor of the read-back: the GL's read into a buffer kept from the last time.
         if (shot) {
             auto fb = Framebuffer::create(shot->getTexture()->getName(), shot->getPixelsWide(), shot->getPixelsHigh(),
@@ -202,6 +221,7 @@ void BM_AlbumSave(benchmark::State& state)
     }
     PlatformLayer::install(nullptr);
     state.counters["capture_ms"] = median(capture) * 1e3;
+    state.counters["capture_stencil_ms"] = median(withStencil) * 1e3;
     state.counters["readback_ms"] = median(readBack) * 1e3;
     state.counters["gl_read_ms"] = median(glRead) * 1e3;
     state.counters["readback_faults"] = median(faults);
@@ -342,8 +362,9 @@ void BM_Mipmap512(benchmark::State& state)
         glFinish();
         return since(t0);
     };
-    // The GL's first build in the process pays for setting its mipmap path up.
-    double glFirst = glChain();
+    // The GL's first build in the process pays for setting its mipmap path up
+    // (timed once, before any repetition).
+    static const double glFirst = glChain();
     std::vector<double> ours, gl;
     for (auto _ : state) {
         RenderTexture* rt = RenderTexture::create(512, 512);
