@@ -93,9 +93,11 @@ const std::vector<std::string>& MakeUpScene::pictures()
         "content/makeup/tools/shadow.png",
         "content/makeup/tools/glow.png",
         "content/makeup/tools/comb.png",
+        "content/makeup/tools/foam_slot.png",
         "content/makeup/tools/foam.png",
         "content/makeup/spa/bubble.png",
         "content/makeup/tools/bath.png",
+        "content/makeup/tools/sponge_slot.png",
         "content/makeup/tools/sponge.png",
         "content/makeup/tools/towel.png",
         "content/makeup/spa/spots.png",
@@ -105,6 +107,7 @@ const std::vector<std::string>& MakeUpScene::pictures()
         "content/makeup/tools/concealer.png",
         "content/makeup/tools/lens.png",
         "content/makeup/tools/eyecolor.png",
+        "content/makeup/tools/cream_slot.png",
         "content/makeup/tools/cream.png",
         "content/makeup/tools/spotpen.png",
         "content/makeup/tools/browpencil.png",
@@ -255,6 +258,8 @@ void MakeUpScene::onEnterTransitionDidFinish()
     if (_buttonLayer) _buttonLayer->playEnterAction();
     if (_table) _table->runAction(EaseSineIn::create(MoveBy::create(0.3f, Vec2(0, tableHeight()))));
 }
+
+void MakeUpScene::onExit() { MakeUpLayer::onExit(); }
 
 // The face
 

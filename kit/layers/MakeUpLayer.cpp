@@ -20,6 +20,12 @@
 
 namespace {
 
+// The cells a row of the tools table gives its tool.
+const char* const kToolColumns[] = {"tag",          "defaultImg",  "selectImg",     "useImg",      "page",
+                                    "defaultEffect", "beforeEffect", "usingEffect",  "afterEffect", "clickEffect",
+                                    "logic",         "particle",     "boneName",     "soundLoop",   "soundClick",
+                                    "dragPoint",     "responsePoint", "actionPoint", "targetPath",  "brushPath"};
+
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 // "{x,y}" -> (x, y); an empty or unreadable cell is (0, 0).
@@ -42,7 +48,11 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
     return true;
 }
 
-MakeUpLayer::~MakeUpLayer() { releaseToolManager(); }
+MakeUpLayer::~MakeUpLayer()
+{
+    releaseToolManager();
+    eng::safeRelease(_makeUpSprite);
+}
 
 bool MakeUpLayer::ownsToolManager() const
 {
@@ -81,18 +91,20 @@ ToolPageControl* MakeUpLayer::loadTools(const std::string& path, float barHeight
     bar->setPageChaneCallback([this](int page) { pageChange(page); });
     _toolPage = bar;
     CSVParse table;
-    bool isToolTable = table.openFile(path);
-    // A file that is no tools table (another kind of text, say) would give tools
-    // without pictures or logics: name it once and load none.
-    for (const char* column : {"tag", "defaultImg", "page", "logic"}) {
-        if (isToolTable && table.findColumn(column) < 0) {
-            eng::logError("MakeUpLayer::loadTools: '%s' has no column \"%s\"; no tools loaded", path.c_str(), column);
-            isToolTable = false;
-        }
-    }
-    if (isToolTable) {
+    if (table.openFile(path)) {
+        // A missing column reads as empty cells; say once which ones, so a
+        // renamed or misspelt header is found.
+        std::string missing;
+        for (const char* column : kToolColumns)
+            if (table.findColumn(column) < 0) missing += std::string(missing.empty() ? "" : ", ") + "\"" + column + "\"";
+        if (!missing.empty())
+            eng::logWarn("MakeUpLayer::loadTools: '%s' has no column %s; read as empty", path.c_str(), missing.c_str());
         ToolManager* manager = ToolManager::getInstance();
         for (size_t row = 1; row < table.getRows(); ++row) {
+            // A file cut short or with a damaged quote or comma leaves a row short of cells.
+            if (table.getRow(row).size() < table.getCols())
+                eng::logWarn("MakeUpLayer::loadTools: '%s' row %zu has %zu of the header's %zu cells", path.c_str(), row,
+                             table.getRow(row).size(), table.getCols());
             auto cell = [&](const char* name) -> const std::string& { return table.getData(row, name); };
             Tool* tool = Tool::create(cell("defaultImg"), cell("selectImg"), cell("useImg"));
             if (!tool) continue;
@@ -211,6 +223,16 @@ eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)
     sprite->setFlippedY(true);
     sprite->setBlendFunc(eng::BlendFunc::ALPHA_PREMULTIPLIED);
     return sprite;
+}
+
+eng::Sprite* MakeUpLayer::getMakeUpSprite() { return _makeUpSprite; }
+
+eng::Sprite* MakeUpLayer::saveMakeUpInMap(float x, float y)
+{
+    eng::Sprite* picture = saveMakeUpSprite(x, y);
+    if (!picture) return nullptr;
+    eng::assignRetained(_makeUpSprite, picture);
+    return picture;
 }
 
 void MakeUpLayer::toolBegin(Tool* tool)

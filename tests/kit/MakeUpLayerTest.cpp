@@ -105,6 +105,31 @@ TEST_F(MakeUpLayerTest, SavedBonesAreDrawnShiftedFromTheirPlaceInTheArmature)
     }
 }
 
+// The module base keeps the last picture saveMakeUpInMap drew, for as long as it stands.
+TEST_F(MakeUpLayerTest, TheKeptFacePictureIsTheLastOneDrawnAndOutlivesThePool)
+{
+    EXPECT_EQ(face->getMakeUpSprite(), nullptr);
+    eng::Sprite* first = face->saveMakeUpInMap(0, 16);
+    ASSERT_NE(first, nullptr);
+    testenv::frame(); // the pool lets its reference go
+    ASSERT_EQ(face->getMakeUpSprite(), first);
+    EXPECT_EQ(pixel(first, 32, 63 - 16), Color4B(255, 0, 0, 255));
+
+    first->retain();
+    face->model()->getBone("brow_1")->changeDisplayWithIndex(-1, true);
+    eng::Sprite* second = face->saveMakeUpInMap(0, 16);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(face->getMakeUpSprite(), second);
+    EXPECT_EQ(first->getReferenceCount(), 1u); // the older one was let go
+    first->release();
+    EXPECT_EQ(pixel(second, 32, 63 - 16).a, 0) << "drawn anew, without the brow";
+
+    // Nothing to draw: the kept picture stays.
+    face->dropModel();
+    EXPECT_EQ(face->saveMakeUpInMap(0, 16), nullptr);
+    EXPECT_EQ(face->getMakeUpSprite(), second);
+}
+
 TEST_F(MakeUpLayerTest, ANonPowerOfTwoSizeIsLoggedAndStillDrawn)
 {
     face->setMakeUpSizeAndScale(eng::Size(60, 64), 1.0f);
