@@ -17,7 +17,6 @@ namespace eng {
 
 namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
-
 } // namespace
 
 void Renderer::setScreen(const Framebuffer* screen)
@@ -41,6 +40,7 @@ void Renderer::beginTarget(const Framebuffer& target)
     target.bind();
     glViewport(0, 0, target.getWidth(), target.getHeight());
     _viewportKnown = false;
+    _clips->pushTarget();
 }
 
 void Renderer::endTarget()
@@ -55,6 +55,7 @@ void Renderer::endTarget()
     glBindFramebuffer(GL_FRAMEBUFFER, level.previous);
     glViewport(level.viewport[0], level.viewport[1], level.viewport[2], level.viewport[3]);
     _viewportKnown = false;
+    _clips->popTarget();
 }
 
 void Renderer::needStencil()

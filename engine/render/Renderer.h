@@ -126,9 +126,9 @@ public:
     // for the window's own.
     void setScreen(const Framebuffer* screen);
     static void setViewport(int x, int y, int width, int height);
-    // Draws go into `target` until endTarget, with a viewport of its size;
-    // endTarget puts back the framebuffer and viewport that were there. They
-    // pair up and nest.
+    // Draws go into `target` until endTarget, with a viewport of its size and
+    // a fresh level of clips (see ClipStack::pushTarget); endTarget puts back
+    // the framebuffer, viewport and clips that were there. They pair up and nest.
     void beginTarget(const Framebuffer& target);
     void endTarget();
     bool isInTarget() const { return !_targets.empty(); }
