@@ -6,6 +6,7 @@
 #include "kit/bridges/Analytics.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
 #include "manage/GameData.h"
@@ -106,6 +107,11 @@ bool NailPresetScene::init()
     initArmature();
     initPageControl();
 
+    // The hand wears the colour the editor's finger will show: the one picked last,
+    // on this visit or an earlier one (3 until the player picks one).
+    _colorIndex = GameData::getInstance()->getFingerId();
+    if (_armature) changeClothes(_armature, "hand", _colorIndex, true);
+
     nailDesignCallBack(FingerLayer::kFingerNone, nails()->renderDesignNail(FingerLayer::kFinger2), true);
 
     _praiseSounds = nailstudio::praiseVoices();
@@ -201,9 +207,7 @@ void NailPresetScene::changeClothes(Armature* armature, const std::string& name,
             file = formatString("%s/ch_color/%s_%ld.png", root.c_str(), name.c_str(), index);
         Sprite* piece = files->isFileExist(file) ? Sprite::create(file) : nullptr;
         if (piece) {
-            bone->changeDisplayWithIndex(0, true);
-            if (auto* skin = dynamic_cast<Sprite*>(bone->getDisplayRenderNode()))
-                skin->setSpriteFrame(piece->getSpriteFrame());
+            BoneSkin::put(bone, piece, BoneSkin::NoSprite::Keep);
         } else if (hideMissing) {
             bone->changeDisplayWithIndex(-1, true);
         }

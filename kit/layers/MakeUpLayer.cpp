@@ -12,6 +12,7 @@
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CSVParse.h"
 #include "kit/util/FileUtility.h"
 #include "kit/util/FrameWorkHelper.h"
@@ -180,17 +181,8 @@ void MakeUpLayer::changeBoneSkin(const std::string& bone, const std::string& fil
         return;
     }
     eng::Bone* b = _model->getBone(bone);
-    if (!b) return;
-    b->changeDisplayWithIndex(0, true);
-    eng::Sprite* picture = eng::Sprite::create(file);
-    if (!picture) return;
-    if (auto* shown = dynamic_cast<eng::Sprite*>(b->getDisplayRenderNode())) {
-        // The new picture whole: its texture and its rectangle.
-        shown->setSpriteFrame(picture->getSpriteFrame());
-        return;
-    }
-    b->addDisplay(picture, 0);
-    b->changeDisplayWithIndex(0, true);
+    // Switched to display 0 also when the file does not load.
+    if (b) BoneSkin::put(b, eng::Sprite::create(file));
 }
 
 eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)

@@ -518,7 +518,7 @@ TEST_F(AssetTreeTest, TheLayoutsHoldTheWidgetsAndAnimationsTheCoreScenesUse)
     }
 }
 
-TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
+TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopOfEveryScreenShapeClearOfTheRightEdgeColumn)
 {
     for (const char* file : {"studio/btn_5.csb", "studio/btn.csb"}) {
         for (const Size& screen : kScreenShapes) {
@@ -536,14 +536,18 @@ TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
                 return names;
             };
 
-            // Folded at first: only the fold/unfold switch, in the top right corner.
+            // The activities keep a column down the right edge for their own buttons
+            // (the nail editor's done in the very corner, the widest 130 points, 10 in).
+            const float column = screen.width - 140;
+            // Folded at first: only the fold/unfold switch, at the top, left of that column.
             Node* unfold = bar.find("btn_Unfold");
             ASSERT_NE(unfold, nullptr);
             EXPECT_EQ(shown(), std::set<std::string>{"btn_Unfold"});
             Rect corner = worldRect(unfold);
             EXPECT_TRUE(inside(corner, screenRect)) << describe(corner);
             EXPECT_LE(screen.height - corner.getMaxY(), 60) << describe(corner);
-            EXPECT_LE(screen.width - corner.getMaxX(), 30) << describe(corner);
+            EXPECT_LE(corner.getMaxX(), column) << describe(corner);
+            EXPECT_GE(corner.getMaxX(), column - 60) << describe(corner);
 
             // Unfolded: every button on the screen, none over another.
             EXPECT_EQ(bar.playThrough("in"), 1);
@@ -551,6 +555,7 @@ TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
             for (size_t i = 0; i < kTopBarWidgets.size(); ++i) {
                 Rect a = worldRect(bar.find(kTopBarWidgets[i].first));
                 EXPECT_TRUE(inside(a, screenRect)) << kTopBarWidgets[i].first << " " << describe(a);
+                EXPECT_LE(a.getMaxX(), column) << kTopBarWidgets[i].first << " " << describe(a);
                 for (size_t j = i + 1; j < kTopBarWidgets.size(); ++j) {
                     Rect b = worldRect(bar.find(kTopBarWidgets[j].first));
                     EXPECT_TRUE(apart(a, b)) << kTopBarWidgets[i].first << " " << describe(a) << " overlaps "

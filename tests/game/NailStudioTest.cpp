@@ -21,6 +21,7 @@
 #include "nailpreset/core/NailDecoSprite.h"
 #include "scene/LoadingScene.h"
 #include "scene/NailPresetScene.h"
+#include "util/UIButtonLayer.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,35 @@ public:
     {
         gametest::tapNode(tab(name));
         testenv::tick(1.0);
+    }
+    // Closes a freshly opened editor of the middle nail while its swipe hint runs,
+    // then opens it again and checks that nothing of the finger stayed frozen.
+    void closeMidHint(const char* button, bool tapped);
+    // The grid items whose chosen frame shows, as "2 " or "" for none.
+    std::string framedItems(IAPAdapterExt* adapter) const
+    {
+        std::string framed;
+        for (int i = 1; adapter->getItem(i); ++i) {
+            Node* frame = adapter->getItem(i)->getChildByTag(10);
+            if (frame && frame->isVisible()) framed += std::to_string(i) + " ";
+        }
+        return framed;
+    }
+    size_t praiseVoicesPlayed() const
+    {
+        size_t played = 0;
+        for (const char* voice : {"sound/makeup/fantastic.mp3", "sound/makeup/cool.mp3",
+                                  "sound/makeup/You are reading my mind.mp3", "sound/makeup/awesome.mp3",
+                                  "sound/diva dress/Adorable.mp3", "sound/makeup/this is perfect for me.mp3",
+                                  "sound/makeup/great choice.mp3"})
+            played += audio()->effectCount(voice);
+        return played;
+    }
+    void openCategory(NailDesignLayer* layer, const std::string& name)
+    {
+        for (ui::CheckBox* m : layer->getMenus())
+            if (m->getName() == name) layer->menuClick(m, 0, 0);
+        testenv::tick(0.6);
     }
 
     NailPresetScene* _studio = nullptr;
@@ -488,14 +518,69 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
 
 TEST_F(NailStudioTest, AFingerClosedMidHintComesBackWithNothingFrozenAndStillPaints)
 {
+    // Every way of closing: the two buttons, and the second handler that no widget is bound to.
+    struct Case {
+        const char* name;
+        const char* button;
+        bool tapped;
+    } cases[] = {
+        {"done tapped", "public_btn_done", true},
+        {"apply-all tapped", "public_btn_applyall", true},
+        {"done by the second handler", "public_btn_done", false},
+        {"apply-all by the second handler", "public_btn_applyall", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showStudio(), nullptr);
+        closeMidHint(c.button, c.tapped);
+    }
+}
+
+TEST_F(NailStudioTest, TheSecondHandlerClosesOnlyForALiftOnDoneOrApplyAll)
+{
     ASSERT_NE(showStudio(), nullptr);
+    NailDesignLayer* layer = openNail(2);
+    ASSERT_NE(layer, nullptr);
+    Node* done = layer->getUILayer()->getChildByName("public_btn_done");
+    ASSERT_NE(done, nullptr);
+    using Phase = ui::Widget::TouchEventType;
+    for (Phase phase : {Phase::BEGAN, Phase::MOVED, Phase::CANCELED}) layer->buttonClick(done, phase);
+    layer->buttonClick(layer->getMenuBox(), Phase::ENDED);
+    layer->buttonClick(nullptr, Phase::ENDED);
+    testenv::frame();
+    ASSERT_EQ(editor(), layer);
+    std::vector<Texture2D*> before;
+    for (int k = 1; k <= 5; ++k) before.push_back(skin(k)->getTexture());
+    audio()->clear();
+    FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger1);
+    layer->retain(); // whatever still holds the editor, the finger is given back
+    layer->buttonClick(done, Phase::ENDED);
+    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr) << "the finger leaves the editor before it goes";
+    layer->release();
+    testenv::frame();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(audio()->effectCount("sound/ui/button_common2.mp3"), 1u);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(skin(k)->getTexture() != before[static_cast<size_t>(k - 1)], k == 2) << "bone f_nail_" << k;
+}
+
+void NailStudioTest::closeMidHint(const char* button, bool tapped)
+{
     NailDesignLayer* layer = openNail(3);
     ASSERT_NE(layer, nullptr);
     FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger2);
     auto hint = [finger] { return finger->getFingerSkin()->getChildByTag(FingerLayer::kScribbleTipsTag); };
     layer->itemClick(layer->getGridView(), 1); // the first polish pick shows the swipe hint
     ASSERT_NE(hint(), nullptr);
-    tapEditorButton("public_btn_done");
+    if (tapped) {
+        tapEditorButton(button);
+    } else {
+        layer->buttonClick(layer->getUILayer()->getChildByName(button), ui::Widget::TouchEventType::ENDED);
+        testenv::frame();
+    }
+    ASSERT_EQ(editor(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr) << "the finger went back to the controller";
 
     layer = openNail(3);
     ASSERT_NE(layer, nullptr);
@@ -510,6 +595,174 @@ TEST_F(NailStudioTest, AFingerClosedMidHintComesBackWithNothingFrozenAndStillPai
     EXPECT_EQ(nailtest::canvasPixelAt(finger, mid).a, 0);
     nailtest::drag(nailtest::nailPoint(finger, 0.2f, 0.5f), nailtest::nailPoint(finger, 0.8f, 0.5f));
     EXPECT_GT(nailtest::canvasPixelAt(finger, mid).a, 0) << "the finger's touches came back with it";
+    tapEditorButton("public_btn_done");
+}
+
+TEST_F(NailStudioTest, TheHandWearsTheRememberedColourOnEveryVisit)
+{
+    auto handPiece = [this] {
+        return dynamic_cast<Sprite*>(_studio->getArmature()->getBone("hand_1")->getDisplayRenderNode())->getTexture();
+    };
+    auto editorFinger = [this](int nail) {
+        EXPECT_NE(openNail(nail), nullptr);
+        Texture2D* shown = nails()->getFingerLayerByType(static_cast<FingerLayer::FingerType>(nail - 1))
+                               ->getFingerSkin()
+                               ->getTexture();
+        tapEditorButton("public_btn_done");
+        return shown;
+    };
+    // The first visit: the colour every play starts with, on the hand as on the editor's finger.
+    ASSERT_NE(showStudio(), nullptr);
+    EXPECT_EQ(_studio->getColorIndex(), 3);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/3_1.png"));
+    EXPECT_EQ(editorFinger(1), textureOf("content/naildesign/fingers/finger_3.png"));
+    pickTab("ch_color");
+    _studio->itemClick(_studio->getGridView(), 2);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/2_1.png"));
+
+    // The next visit is a new studio; the hand and the finger still agree.
+    ASSERT_NE(showStudio(), nullptr);
+    EXPECT_EQ(_studio->getColorIndex(), 2);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/2_1.png"));
+    EXPECT_EQ(editorFinger(4), textureOf("content/naildesign/fingers/finger_2.png"));
+}
+
+TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape)
+{
+    auto worldRect = [](Node* node) {
+        return node->getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, node->getContentSize()));
+    };
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() || a.getMaxY() <= b.getMinY() ||
+               b.getMaxY() <= a.getMinY();
+    };
+    const char* const bar[] = {"btn_Unfold", "btn_home", "btn_rate", "btn_more", "btn_music", "btn_map"};
+    for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
+        SCOPED_TRACE(frame.width);
+        ScreenFrame screen(frame);
+        const Size visible = CMVisibleRect::getVisibleSize();
+        ASSERT_NE(showStudio(), nullptr);
+        NailDesignLayer* layer = openNail(2);
+        ASSERT_NE(layer, nullptr);
+        // Everything the player can tap at the top: the editor's and the studio's own buttons,
+        // and the top bars, folded and unfolded (the editor hides its bar's map button).
+        std::vector<std::pair<std::string, Node*>> studioButtons, editorButtons;
+        for (const char* name : {"btn_photo", "btn_next"})
+            studioButtons.emplace_back(name, _studio->getUILayer()->getChildByName(name));
+        for (const char* name : {"public_btn_done", "public_btn_applyall"})
+            editorButtons.emplace_back(name, layer->getUILayer()->getChildByName(name));
+        Node* done = editorButtons[0].second;
+        Node* applyAll = editorButtons[1].second;
+        ASSERT_NE(done, nullptr);
+        ASSERT_NE(applyAll, nullptr);
+        // Done stands in the top right corner, apply-all right under it.
+        const Rect doneRect = worldRect(done), allRect = worldRect(applyAll);
+        EXPECT_NEAR(visible.width - doneRect.getMaxX(), 10, 0.5);
+        EXPECT_LE(visible.height - doneRect.getMaxY(), 20);
+        EXPECT_GE(visible.height - doneRect.getMaxY(), 0);
+        EXPECT_NEAR(doneRect.getMinY() - allRect.getMaxY(), 16, 0.5);
+        for (bool unfolded : {false, true}) {
+            SCOPED_TRACE(unfolded ? "unfolded" : "folded");
+            for (auto [owner, buttons] : {std::make_pair(_studio->getButtonLayer(), studioButtons),
+                                          std::make_pair(layer->getButtonLayer(), editorButtons)}) {
+                ASSERT_NE(owner, nullptr);
+                if (unfolded) owner->playUIAction("in", false);
+                testenv::tick(1.0);
+                for (const char* name : bar) {
+                    Node* widget = ui::Helper::findNodeByName(owner, name);
+                    if (!widget || !widget->isVisibleInTree()) continue;
+                    for (const auto& [buttonName, button] : buttons) {
+                        ASSERT_NE(button, nullptr) << buttonName;
+                        EXPECT_TRUE(apart(worldRect(widget), worldRect(button))) << name << " over " << buttonName;
+                    }
+                }
+            }
+        }
+        // What a tap in each place hits: the corner closes the editor, the bar's switch folds the bar.
+        _studio->getButtonLayer()->playUIAction("out", false);
+        layer->getButtonLayer()->playUIAction("out", false);
+        testenv::tick(1.0);
+        Node* unfold = ui::Helper::findNodeByName(layer->getButtonLayer(), "btn_Unfold");
+        ASSERT_NE(unfold, nullptr);
+        gametest::tapNode(unfold);
+        testenv::tick(1.0);
+        EXPECT_TRUE(layer->getButtonLayer()->isOpenNow());
+        ASSERT_EQ(editor(), layer);
+        testenv::tap(Vec2(doneRect.getMidX(), doneRect.getMidY()));
+        testenv::frame();
+        EXPECT_EQ(editor(), nullptr);
+    }
+}
+
+TEST_F(NailStudioTest, TheFramedStickerToggles)
+{
+    struct Case {
+        std::vector<int> taps;
+        const char* framed;
+        int sticker;
+    } cases[] = {
+        // Item 1 counts as chosen when the category is first shown: its first tap frames nothing.
+        {{1}, "", 1},
+        {{1, 1}, "1 ", 1},
+        {{2}, "2 ", 2},
+        {{2, 2}, "", 2},
+        {{2, 2, 2}, "2 ", 2},
+        {{2, 3}, "3 ", 3},
+        {{3, 2, 2}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.taps));
+        ASSERT_NE(showStudio(), nullptr);
+        NailDesignLayer* layer = openNail(4);
+        ASSERT_NE(layer, nullptr);
+        openCategory(layer, "sticker");
+        ASSERT_EQ(layer->getAdapter()->getType(), "sticker");
+        for (int item : c.taps) layer->itemClick(layer->getGridView(), item);
+        EXPECT_EQ(framedItems(layer->getAdapter()), c.framed);
+        const std::string file = formatString("content/naildesign/sticker/%d.png", c.sticker);
+        FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger3);
+        EXPECT_EQ(finger->getSticker()->getName(), file);
+        EXPECT_EQ(finger->getSticker()->getTexture(), textureOf(file));
+        EXPECT_EQ(nails()->getCurFile(), file);
+    }
+}
+
+TEST_F(NailStudioTest, PraiseVoicesCoolDownForFourSecondsInTheStudioAndFiveInTheEditor)
+{
+    // The studio re-arms 4 s after every pick; the editor 5 s after the voice only.
+    struct Case {
+        const char* name;
+        bool editorPicks;
+        std::vector<double> at; // seconds of each pick
+        size_t voices;
+    } cases[] = {
+        {"studio, 2 s apart", false, {0, 2}, 1},
+        {"studio, 4 s apart", false, {0, 4.1}, 2},
+        {"studio, a later pick's re-arm", false, {0, 3.9, 4.1, 8.0}, 3},
+        {"editor, 4 s apart", true, {0, 4.1}, 1},
+        {"editor, 5 s apart", true, {0, 5.1}, 2},
+        {"editor, only the voice re-arms", true, {0, 3.9, 4.1, 8.0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showStudio(), nullptr);
+        std::function<void()> pick = [this] { _studio->itemClick(_studio->getGridView(), 1); };
+        if (c.editorPicks) {
+            NailDesignLayer* layer = openNail(1);
+            ASSERT_NE(layer, nullptr);
+            pick = [layer] { layer->itemClick(layer->getGridView(), 1); };
+        }
+        audio()->clear();
+        double now = 0;
+        for (double t : c.at) {
+            testenv::tick(t - now);
+            now = t;
+            pick();
+        }
+        testenv::frame();
+        EXPECT_EQ(praiseVoicesPlayed(), c.voices);
+        if (c.editorPicks) tapEditorButton("public_btn_done");
+    }
 }
 
 TEST_F(NailStudioTest, TheCameraSavesTheHandAndBackgroundToPellix)

@@ -313,6 +313,22 @@ TEST_F(PhotoSceneTest, TheSnapshotIsShownUprightOnEveryVisitAndGivenBack)
     }
 }
 
+TEST_F(PhotoSceneTest, TheHintHandShowsMirroredAndPulses)
+{
+    PhotoScene* booth = showBooth();
+    LogCapture logs;
+    booth->initTipsHand();
+    auto* hand = dynamic_cast<Sprite*>(booth->getChildByTag(128));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(logs.contains("not found"));
+    EXPECT_TRUE(hand->isFlippedX());
+    EXPECT_EQ(hand->getLocalZOrder(), 65535);
+    testenv::tick(0.55);
+    EXPECT_NEAR(hand->getScale(), 0.7f, 0.02f);
+    testenv::tick(0.55);
+    EXPECT_NEAR(hand->getScale(), 0.5f, 0.02f);
+}
+
 TEST_F(PhotoSceneTest, TheBoothWorksWithoutASnapshot)
 {
     GameData::getInstance()->setModelRender(nullptr);

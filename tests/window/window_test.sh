@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb: a real click through xdotool, then the
-# window's screenshot is compared with the headless run's.
+# window's screenshot is compared with the headless run's. A fifth argument
+# names another scenario: its play and its steps, "<name>.play" and "<name>.sh"
+# beside this script, which the latter runs once the window is up.
 set -euo pipefail
-bin=$1 compare=$2 here=$3 out=$4
+bin=$1 compare=$2 here=$3 out=$4 scenario=${5:-click}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/window" "$out/headless"
 
+if [ "$scenario" = click ]; then
 "$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" > "$out/headless/steps.txt"
 # Where the headless run tapped a button (points of the 640x960 screen, origin lower left).
 tapped() { awk -v step="tap $1" '$0 ~ step"$" { getline; print $2, $3; exit }' "$out/headless/steps.txt"; }
@@ -13,6 +16,7 @@ read -r px py < <(tapped home_btn_play)
 read -r cx cy < <(tapped btn_canmera)
 read -r dx dy < <(tapped btn_downlod)
 [ -n "${px:-}" ] && [ -n "${cx:-}" ] && [ -n "${dx:-}" ] || { echo "the headless run did not find its buttons"; exit 1; }
+fi
 
 display=":$((100 + $$ % 400))"
 Xvfb "$display" -screen 0 800x1100x24 -nolisten tcp >/dev/null 2>&1 &
@@ -24,7 +28,7 @@ export DISPLAY=$display
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
 # Four game seconds to the real second: the window, its events and its frames
 # are as real as ever, the launch and the map's pan just take a quarter of the time.
-"$bin" --play "$here/click.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
+"$bin" --play "$here/$scenario.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
 game=$!
 win=$(timeout 20 xdotool search --sync --name "My Game" | head -n 1)
 # The play prints each step as it starts; a "shot" means its screen is up.
@@ -34,6 +38,10 @@ ready() {
 }
 # Window pixels count down from the top of the 640x960 window.
 click() { xdotool mousemove --window "$win" "$1" "$((960 - $2))" click 1; }
+if [ "$scenario" != click ]; then
+  . "$here/$scenario.sh"
+  exit 0
+fi
 ready home_ready
 click "$px" "$py"
 ready makeup_ready

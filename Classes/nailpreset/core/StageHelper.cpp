@@ -6,7 +6,7 @@
 #include "engine/studio/ArmatureAnimation.h"
 #include "engine/studio/Bone.h"
 #include "engine/studio/LayoutReader.h"
-#include "engine/studio/Skin.h"
+#include "kit/util/BoneSkin.h"
 #include "engine/ui/LayoutParameter.h"
 #include "util/BoneUtil.h"
 #include "util/Capture.h"
@@ -286,16 +286,7 @@ void StageHelper::changeBoneSkin(Armature* armature, const std::string& boneName
         logError("The Armature is nullptr : ERROR in StageHelper::changeBoneSkin");
         return;
     }
-    Bone* bone = armature->getBone(boneName);
-    if (!bone) return;
-    bone->changeDisplayWithIndex(0, true);
-    if (auto* skin = dynamic_cast<Skin*>(bone->getDisplayRenderNode())) {
-        if (sprite) skin->setSpriteFrame(sprite->getSpriteFrame());
-        return;
-    }
-    if (!sprite) return;
-    bone->addDisplay(sprite, 0);
-    bone->changeDisplayWithIndex(0, true);
+    BoneSkin::put(armature->getBone(boneName), sprite);
 }
 
 static void setBoneDisplayOpacity(Armature* armature, const std::string& boneName, uint8_t opacity)
