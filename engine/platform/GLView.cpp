@@ -1,8 +1,9 @@
 #include "engine/platform/GLView.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +86,14 @@ Vec2 GLView::getVisibleOrigin() const
 
 void GLView::applyViewport() const
 {
-    glViewport(static_cast<GLint>(_viewport.origin.x), static_cast<GLint>(_viewport.origin.y),
-               static_cast<GLsizei>(_viewport.size.width), static_cast<GLsizei>(_viewport.size.height));
+    Renderer::setViewport(static_cast<int>(_viewport.origin.x), static_cast<int>(_viewport.origin.y),
+                          static_cast<int>(_viewport.size.width), static_cast<int>(_viewport.size.height));
+}
+
+void GLView::makeCurrent()
+{
+    if (const Framebuffer* fb = getFramebuffer()) fb->bind();
+    else Framebuffer::bindWindow();
 }
 
 Vec2 GLView::frameToDesign(float px, float py) const
@@ -99,13 +106,9 @@ bool GLView::readFrame(Image& out) const
 {
     int w = static_cast<int>(_frameSize.width), h = static_cast<int>(_frameSize.height);
     if (w <= 0 || h <= 0) return false;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, getDefaultFramebuffer());
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    std::vector<uint8_t> px;
+    const Framebuffer* fb = getFramebuffer();
+    if (!(fb ? fb->readPixels(px) : Framebuffer::readWindowPixels(w, h, px))) return false;
     // The frame is opaque on screen whatever alpha the scene left behind.
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     if (!out.initWithRawData(px.data(), w, h, false)) return false;

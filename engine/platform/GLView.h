@@ -13,6 +13,7 @@
 namespace eng {
 
 class EventDispatcher;
+class Framebuffer;
 class Image;
 
 enum class ResolutionPolicy { EXACT_FIT, NO_BORDER, SHOW_ALL, FIXED_HEIGHT, FIXED_WIDTH };
@@ -38,9 +39,11 @@ public:
     static GLView* createWindow(const std::string& title, const Size& frameSize);
 
     virtual bool isOpenGLReady() const = 0;
-    virtual void makeCurrent() = 0;
+    // Makes the view's frame the one drawn into.
+    virtual void makeCurrent();
     virtual void swapBuffers() = 0;
-    virtual unsigned getDefaultFramebuffer() const { return 0; }
+    // The frame's framebuffer when it is off-screen (headless); null for the window's own.
+    virtual const Framebuffer* getFramebuffer() const { return nullptr; }
     virtual Kind getKind() const = 0;
     // Window only: pumps events into the director; returns false once the window closed.
     virtual bool pollEvents() { return true; }

@@ -6,7 +6,6 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
-#include "engine/render/GL.h"
 
 #include <SDL2/SDL.h>
 
@@ -77,7 +76,6 @@ public:
     }
 
     bool isOpenGLReady() const override { return _context != nullptr; }
-    void makeCurrent() override { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
     void swapBuffers() override { SDL_GL_SwapWindow(_window); }
     Kind getKind() const override { return Kind::Window; }
     void end() override { _open = false; }

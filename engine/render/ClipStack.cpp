@@ -111,7 +111,7 @@ void ClipStack::pushRect(const Rect& world)
 void ClipStack::pushStencil(bool inverted, bool& warned)
 {
     _renderer.flush();
-    Renderer::attachStencilOnDemand();
+    _renderer.needStencil();
     GLint bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &bits);
     int layer = stencilLayers();

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
@@ -205,8 +206,8 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
     jpeg_decompress_struct cinfo;
     JpegError err;
     // Declared before setjmp so a jump out of libjpeg still frees them.
-    std::vector<uint8_t> rgb;
     std::vector<uint8_t> px;
+    std::vector<JSAMPROW> rows;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
@@ -223,22 +224,16 @@ bool decodeJPEG(const uint8_t* data, size_t size, Image::Decoded& out)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = JCS_RGB;
+    // Straight into RGBA rows (opaque alpha filled in by the library's colour conversion).
+    cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    rgb.resize(static_cast<size_t>(w) * 3);
     px.resize(static_cast<size_t>(w) * h * 4);
+    rows.resize(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = px.data() + static_cast<size_t>(y) * w * 4;
     while (cinfo.output_scanline < cinfo.output_height && !err.corrupt) {
-        int y = static_cast<int>(cinfo.output_scanline);
-        JSAMPROW row = rgb.data();
-        jpeg_read_scanlines(&cinfo, &row, 1);
-        uint8_t* dst = px.data() + static_cast<size_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            dst[x * 4] = rgb[x * 3];
-            dst[x * 4 + 1] = rgb[x * 3 + 1];
-            dst[x * 4 + 2] = rgb[x * 3 + 2];
-            dst[x * 4 + 3] = 255;
-        }
+        JDIMENSION y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, rows.data() + y, cinfo.output_height - y);
     }
     if (!err.corrupt) jpeg_finish_decompress(&cinfo);
     if (err.corrupt) {
@@ -304,6 +299,52 @@ bool Image::encodePNG(std::vector<uint8_t>& out, bool withAlpha) const
     return ok;
 }
 
+namespace {
+
+constexpr uint64_t kTwoAlphas = 0xFF000000FF000000ull;
+
+bool twoOpaque(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & kTwoAlphas) == kTwoAlphas;
+}
+
+// The byte offset of the first pixel that is not opaque; `bytes` when none is.
+size_t firstSeeThrough(const uint8_t* px, size_t bytes)
+{
+    size_t i = 0;
+    while (i + 8 <= bytes && twoOpaque(px + i)) i += 8;
+    while (i < bytes && px[i + 3] == 255) i += 4;
+    return i;
+}
+
+// Straight pixels onto black. Opaque and clear ones (most of a picture) are
+// taken two at a time.
+void darkenOnBlack(uint8_t* px, size_t bytes)
+{
+    auto darken = [px](size_t i) {
+        unsigned a = px[i + 3];
+        for (size_t c = i; c < i + 3; ++c) px[c] = static_cast<uint8_t>(px[c] * a / 255);
+    };
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, px + i, sizeof w);
+        uint64_t alphas = w & kTwoAlphas;
+        if (alphas == kTwoAlphas) continue;
+        if (alphas == 0) {
+            std::memset(px + i, 0, 8);
+            continue;
+        }
+        darken(i);
+        darken(i + 4);
+    }
+    for (; i + 4 <= bytes; i += 4) darken(i);
+}
+
+} // namespace
+
 bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
 {
     if (_pixels.empty()) return false;
@@ -312,37 +353,56 @@ bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
+    // Room for the whole file at once (a picture at this quality packs into
+    // well under a byte a pixel), so the library does not grow it as it goes.
+    unsigned long memSize = static_cast<unsigned long>(_width) * _height + 65536;
+    auto* const room = static_cast<unsigned char*>(malloc(memSize));
+    unsigned char* mem = room;
+    std::vector<uint8_t> chunk;
+    std::vector<JSAMPROW> rows;
+    if (!room) return false;
+    // Should the file outgrow the room, the library moves it to a buffer of its own.
+    auto freeBuffers = [&] {
+        if (mem != room) free(mem);
+        free(room);
+    };
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        free(mem);
+        freeBuffers();
         return false;
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &mem, &memSize);
     cinfo.image_width = static_cast<JDIMENSION>(_width);
     cinfo.image_height = static_cast<JDIMENSION>(_height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    // The rows go in as they lie: the library skips the fourth byte.
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_RGBX;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(_width) * 3);
+    const size_t stride = static_cast<size_t>(_width) * 4;
+    // Without alpha the picture stands on black, as a premultiplied one already
+    // does: see-through straight rows go through a darkened copy, a few at a time.
+    constexpr int kChunk = 16;
+    rows.resize(kChunk);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* s = _pixels.data() + static_cast<size_t>(cinfo.next_scanline) * _width * 4;
-        for (int x = 0; x < _width; ++x) {
-            // Without alpha the picture stands on black, as a premultiplied one already does.
-            unsigned a = _premultiplied ? 255u : s[x * 4 + 3];
-            for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = static_cast<uint8_t>(s[x * 4 + c] * a / 255);
+        int y = static_cast<int>(cinfo.next_scanline);
+        int n = std::min(kChunk, _height - y);
+        const uint8_t* src = _pixels.data() + static_cast<size_t>(y) * stride;
+        size_t bytes = static_cast<size_t>(n) * stride;
+        if (!_premultiplied && firstSeeThrough(src, bytes) < bytes) {
+            chunk.assign(src, src + bytes);
+            darkenOnBlack(chunk.data(), bytes);
+            src = chunk.data();
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
+        for (int i = 0; i < n; ++i) rows[static_cast<size_t>(i)] = const_cast<uint8_t*>(src) + static_cast<size_t>(i) * stride;
+        jpeg_write_scanlines(&cinfo, rows.data(), static_cast<JDIMENSION>(n));
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     out.assign(mem, mem + memSize);
-    free(mem);
+    freeBuffers();
     return true;
 }
 

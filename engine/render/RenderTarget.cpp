@@ -1,7 +1,9 @@
 #include "engine/render/RenderTarget.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/GL.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
@@ -29,7 +31,7 @@ namespace {
 struct Spare {
     int width, height;
     bool depthStencil;
-    unsigned fbo, depthBuffer;
+    std::unique_ptr<Framebuffer> fb;
     Texture2D* texture; // null when something still showed the old picture
     int idleFrames;
 };
@@ -42,16 +44,11 @@ std::vector<Spare>& spares()
     return list;
 }
 
-void freeBuffers(unsigned fbo, unsigned depthBuffer)
+void freeSpare(Spare& s)
 {
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
-}
-
-void freeSpare(const Spare& s)
-{
-    freeBuffers(s.fbo, s.depthBuffer);
+    s.fb.reset();
     if (s.texture) s.texture->release();
+    s.texture = nullptr;
 }
 
 } // namespace
@@ -86,56 +83,46 @@ RenderTarget* RenderTarget::create(int width, int height, bool depthStencil)
     t->_width = width;
     t->_height = height;
     t->_texture = tex;
-
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (it != list.end()) {
-        t->_fbo = it->fbo;
-        t->_depthStencil = it->depthBuffer;
+        t->_fb = std::move(it->fb);
         list.erase(it);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->_fbo);
-    } else {
-        glGenFramebuffers(1, &t->_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->_fbo);
-        if (depthStencil) {
-            glGenRenderbuffers(1, &t->_depthStencil);
-            glBindRenderbuffer(GL_RENDERBUFFER, t->_depthStencil);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->_depthStencil);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->_depthStencil);
-        }
+        if (!t->_fb->setColorTexture(tex->getName())) t->_fb.reset();
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->getName(), 0);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
-        // A new target is fully transparent. Its stencil needs no clearing: each
-        // clip clears the bit it takes, and nothing tests depth.
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (!t->_fb) {
+        t->_fb = Framebuffer::create(tex->getName(), width, height,
+                                     depthStencil ? Framebuffer::DepthStencil::OnDemand : Framebuffer::DepthStencil::None);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logError("RenderTexture: the %dx%d framebuffer is incomplete (0x%x)", width, height, status);
+    if (!t->_fb) {
+        logError("RenderTexture: the %dx%d framebuffer is incomplete", width, height);
         delete t;
         return nullptr;
     }
+    // A new target is fully transparent. Its stencil needs no clearing: each
+    // clip clears the bit it takes, and nothing tests depth.
+    unsigned previous = Framebuffer::boundName();
+    t->_fb->bind();
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
     return t;
 }
 
 RenderTarget::~RenderTarget()
 {
-    freeBuffers(_fbo, _depthStencil);
+    _fb.reset();
     if (_texture) _texture->release();
 }
+
+bool RenderTarget::hasDepthStencil() const { return _fb && _fb->hasDepthStencil(); }
 
 void RenderTarget::destroy(RenderTarget* target)
 {
     if (!target) return;
-    if (s_keeping && target->_saved.empty() && target->_fbo) {
+    if (s_keeping && target->_open == 0 && target->_fb) {
         auto& list = spares();
         if (static_cast<int>(list.size()) >= kSpares) {
             freeSpare(list.front());
@@ -144,18 +131,16 @@ void RenderTarget::destroy(RenderTarget* target)
         // Only the target holds the picture: no sprite, skin or cache shows it, so the next capture may draw over it.
         Texture2D* tex = target->_texture;
         bool reusable = tex && tex->getReferenceCount() == 1 && !tex->hasMipmaps();
-        list.push_back({target->_width, target->_height, target->_depthStencil != 0, target->_fbo,
-                        target->_depthStencil, reusable ? tex : nullptr, 0});
+        list.push_back({target->_width, target->_height, target->_fb->hasDepthStencil(), std::move(target->_fb),
+                        reusable ? tex : nullptr, 0});
         if (reusable) target->_texture = nullptr;
-        target->_fbo = 0;
-        target->_depthStencil = 0;
     }
     delete target;
 }
 
 void RenderTarget::purgeSpares()
 {
-    for (const Spare& s : spares()) freeSpare(s);
+    for (Spare& s : spares()) freeSpare(s);
     spares().clear();
 }
 
@@ -180,55 +165,39 @@ void RenderTarget::setKeepingSpares(bool on)
     if (!on) purgeSpares();
 }
 
-void RenderTarget::begin()
+void RenderTarget::begin(Renderer& renderer)
 {
-    Saved s;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.fbo);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
-    _saved.push_back(s);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glViewport(0, 0, _width, _height);
+    renderer.beginTarget(*_fb);
+    ++_open;
 }
 
 void RenderTarget::clear(const Color4F* clearColor, bool clearDepthStencil, float depth, int stencil)
 {
-    bool ds = clearDepthStencil && _depthStencil != 0;
-    if (!clearColor && !ds) return;
-    GLbitfield bits = 0;
     if (clearColor) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(clearColor->r, clearColor->g, clearColor->b, clearColor->a);
-        bits |= GL_COLOR_BUFFER_BIT;
+        glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (ds) {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearDepthf(depth);
-        glClearStencil(stencil);
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(bits);
+    if (!clearDepthStencil || !_fb->hasDepthStencil()) return;
+    // The depth-stencil buffer is the twin's: clear it there, and draw on where we were.
+    unsigned bound = Framebuffer::boundName();
+    unsigned withStencil = _fb->getStencilName();
+    if (bound != withStencil) glBindFramebuffer(GL_FRAMEBUFFER, withStencil);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepthf(depth);
+    glClearStencil(stencil);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (bound != withStencil) glBindFramebuffer(GL_FRAMEBUFFER, bound);
 }
 
-void RenderTarget::end()
+void RenderTarget::end(Renderer& renderer)
 {
-    if (_saved.empty()) return;
-    Saved s = _saved.back();
-    _saved.pop_back();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.fbo));
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    if (_open == 0) return;
+    --_open;
+    renderer.endTarget();
 }
 
-bool RenderTarget::readPixels(std::vector<uint8_t>& out) const
-{
-    out.resize(static_cast<size_t>(_width) * _height * 4);
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    return true;
-}
+bool RenderTarget::readPixels(std::vector<uint8_t>& out) const { return _fb->readPixels(out); }
 
 } // namespace eng

@@ -1,5 +1,7 @@
 // An off-screen target to draw into: a colour texture (RGBA8888, premultiplied
-// alpha) and, if asked, a depth 24 + stencil 8 buffer.
+// alpha) and, if asked, a depth 24 + stencil 8 buffer, which the framebuffer
+// takes on demand (see Framebuffer): only a stencil clip drawn into the target
+// pays for it.
 //
 // Captures make and drop targets of the same few sizes over and over; the
 // framebuffer and depth-stencil buffer of a dropped target are kept (a few,
@@ -14,10 +16,13 @@
 #include "engine/base/Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
 
+class Framebuffer;
+class Renderer;
 class Texture2D;
 
 class RenderTarget {
@@ -43,13 +48,14 @@ public:
     Texture2D* getTexture() const { return _texture; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
-    bool hasDepthStencil() const { return _depthStencil != 0; }
+    bool hasDepthStencil() const;
+    const Framebuffer& getFramebuffer() const { return *_fb; }
 
-    // Makes this the target of the draws that follow, with a viewport of its
-    // size; end() puts back the target and viewport that were there. Begin and
-    // end pair up and may nest across targets.
-    void begin();
-    void end();
+    // Makes this the target of the renderer's draws that follow, with a
+    // viewport of its size; end() puts back the target and viewport that were
+    // there. Begin and end pair up and may nest across targets.
+    void begin(Renderer& renderer);
+    void end(Renderer& renderer);
     // Between begin and end, with no scissor in force: clears what is asked.
     void clear(const Color4F* color, bool depthStencil, float depth, int stencil);
 
@@ -59,16 +65,11 @@ public:
 private:
     RenderTarget() = default;
     ~RenderTarget();
-    struct Saved {
-        int fbo = 0;
-        int viewport[4] = {0, 0, 0, 0};
-    };
 
     int _width = 0, _height = 0;
-    unsigned _fbo = 0;
-    unsigned _depthStencil = 0;
+    std::unique_ptr<Framebuffer> _fb;
     Texture2D* _texture = nullptr;
-    std::vector<Saved> _saved;
+    int _open = 0; // begins not yet ended
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/GL.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
@@ -16,55 +17,68 @@ namespace eng {
 
 namespace {
 constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
-
-struct StencilOnDemand {
-    unsigned plain, withStencil; // framebuffers sharing one colour buffer
-};
-// Plain data with no destructor: views may let go of theirs while the program exits.
-constexpr size_t kMaxStencilOnDemand = 4;
-StencilOnDemand s_stencilOnDemand[kMaxStencilOnDemand];
-
-unsigned boundFramebuffer()
-{
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    return static_cast<unsigned>(bound);
-}
-
-// Each frame ends on the framebuffer without it again.
-void dropStencilOnDemand()
-{
-    unsigned bound = 0;
-    for (const StencilOnDemand& s : s_stencilOnDemand) {
-        if (!s.plain) continue;
-        if (!bound) bound = boundFramebuffer();
-        if (bound == s.withStencil) glBindFramebuffer(GL_FRAMEBUFFER, s.plain);
-    }
-}
 } // namespace
 
-void Renderer::setStencilOnDemand(unsigned framebuffer, unsigned withStencil)
+void Renderer::setScreen(const Framebuffer* screen)
 {
-    if (!framebuffer) return;
-    for (StencilOnDemand& s : s_stencilOnDemand)
-        if (s.plain == framebuffer) s = {0, 0};
-    if (!withStencil) return;
-    for (StencilOnDemand& s : s_stencilOnDemand)
-        if (!s.plain) {
-            s = {framebuffer, withStencil};
-            return;
-        }
-    logError("Renderer: more than %zu framebuffers with a stencil on demand", kMaxStencilOnDemand);
+    _screen = screen ? screen->getName() : 0;
+    _screenTwin = screen && screen->hasStencilTwin() ? screen->getStencilName() : 0;
+    _screenOnTwin = false;
 }
 
-void Renderer::attachStencilOnDemand()
+void Renderer::setViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+
+void Renderer::beginTarget(const Framebuffer& target)
 {
-    unsigned bound = 0;
-    for (const StencilOnDemand& s : s_stencilOnDemand) {
-        if (!s.plain) continue;
-        if (!bound) bound = boundFramebuffer();
-        if (bound == s.plain) glBindFramebuffer(GL_FRAMEBUFFER, s.withStencil);
+    flush();
+    TargetLevel level;
+    level.plain = target.getName();
+    level.twin = target.hasStencilTwin() ? target.getStencilName() : 0;
+    level.previous = Framebuffer::boundName();
+    glGetIntegerv(GL_VIEWPORT, level.viewport);
+    _targets.push_back(level);
+    target.bind();
+    glViewport(0, 0, target.getWidth(), target.getHeight());
+    _viewportKnown = false;
+    _clips->pushTarget();
+}
+
+void Renderer::endTarget()
+{
+    if (_targets.empty()) {
+        logError("Renderer: a target ends that was not begun");
+        return;
     }
+    flush();
+    TargetLevel level = _targets.back();
+    _targets.pop_back();
+    glBindFramebuffer(GL_FRAMEBUFFER, level.previous);
+    glViewport(level.viewport[0], level.viewport[1], level.viewport[2], level.viewport[3]);
+    _viewportKnown = false;
+    _clips->popTarget();
+}
+
+void Renderer::needStencil()
+{
+    if (!_targets.empty()) {
+        TargetLevel& level = _targets.back();
+        if (level.twin && !level.onTwin) {
+            glBindFramebuffer(GL_FRAMEBUFFER, level.twin);
+            level.onTwin = true;
+        }
+        return;
+    }
+    if (_screenTwin && !_screenOnTwin && Framebuffer::boundName() == _screen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _screenTwin);
+        _screenOnTwin = true;
+    }
+}
+
+void Renderer::dropScreenStencil()
+{
+    if (!_screenOnTwin) return;
+    _screenOnTwin = false;
+    if (Framebuffer::boundName() == _screenTwin) glBindFramebuffer(GL_FRAMEBUFFER, _screen);
 }
 
 Renderer::Renderer() : _clips(std::make_unique<ClipStack>(*this))
@@ -642,7 +656,7 @@ void Renderer::renderFrame(const Color4F& clearColor, bool foldFirstQuad)
     }
     clear(color, false);
     render();
-    dropStencilOnDemand();
+    dropScreenStencil();
 }
 
 bool Renderer::foldIntoGroupClear(const Rect& target, Color4F& clearColor)

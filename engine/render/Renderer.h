@@ -23,6 +23,7 @@
 
 namespace eng {
 
+class Framebuffer;
 class Texture2D;
 
 struct Vertex {
@@ -121,14 +122,20 @@ public:
     void drawTriangles(GLProgram* program, const std::array<unsigned, 3>& textures, const BlendFunc& blend,
                        const float* xyuv, size_t first, size_t count);
 
-    // A framebuffer without a depth-stencil buffer, and its twin with one
-    // (same colour buffer): a stencil clip on the first switches to the twin
-    // until the frame ends. The software GL fills a target with no
-    // depth-stencil buffer two to three times faster, even with both tests
-    // off. Zero twin forgets it.
-    static void setStencilOnDemand(unsigned framebuffer, unsigned withStencil);
-    // The bound framebuffer, if it is one of those, gives way to its twin.
-    static void attachStencilOnDemand();
+    // Where the screen's frames go: the headless view's framebuffer, or null
+    // for the window's own.
+    void setScreen(const Framebuffer* screen);
+    static void setViewport(int x, int y, int width, int height);
+    // Draws go into `target` until endTarget, with a viewport of its size and
+    // a fresh level of clips (see ClipStack::pushTarget); endTarget puts back
+    // the framebuffer, viewport and clips that were there. They pair up and nest.
+    void beginTarget(const Framebuffer& target);
+    void endTarget();
+    bool isInTarget() const { return !_targets.empty(); }
+    // A stencil clip is about to be drawn into the bound framebuffer: one
+    // with a stencil twin switches to it, a target until it ends, the screen
+    // until the frame ends.
+    void needStencil();
 
     // Quads wholly outside the target are never drawn; they count as culled.
     unsigned getDrawCalls() const { return _drawCalls; }
@@ -202,6 +209,17 @@ private:
     void applyBlend(const BlendFunc& b);
     uint32_t uniformSetFor(GLProgram* program);
     void clearQueues();
+    void dropScreenStencil();
+
+    // A framebuffer drawn into, and what to put back when it ends.
+    struct TargetLevel {
+        unsigned plain = 0, twin = 0, previous = 0;
+        int viewport[4] = {0, 0, 0, 0};
+        bool onTwin = false;
+    };
+    std::vector<TargetLevel> _targets;
+    unsigned _screen = 0, _screenTwin = 0;
+    bool _screenOnTwin = false;
 
     std::vector<std::vector<Command>> _queues;
     // Sorted copies being executed, one per nesting level; a deque keeps outer levels in place.

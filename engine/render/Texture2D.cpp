@@ -1,11 +1,13 @@
 #include "engine/render/Texture2D.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/GL.h"
 #include "engine/render/Image.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -207,6 +209,27 @@ namespace {
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// The next mipmap level: each pixel the rounded mean of the 2x2 block under it
+// (premultiplied colour averages as it should). An odd last row or column is
+// dropped, as the level sizes round down.
+void halveBox(const std::vector<uint8_t>& src, int w, int h, std::vector<uint8_t>& dst)
+{
+    int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    dst.resize(static_cast<size_t>(nw) * nh * 4);
+    size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < nh; ++y) {
+        const uint8_t* r0 = src.data() + static_cast<size_t>(std::min(2 * y, h - 1)) * stride;
+        const uint8_t* r1 = src.data() + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * stride;
+        uint8_t* out = dst.data() + static_cast<size_t>(y) * nw * 4;
+        for (int x = 0; x < nw; ++x) {
+            size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * 4;
+            size_t b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = static_cast<uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
+        }
+    }
+}
+
 bool hasFullNpot()
 {
     static const bool npot = [] {
@@ -225,8 +248,27 @@ bool Texture2D::generateMipmap()
         logError("Texture2D: no mipmaps for a %dx%d texture on this GL (powers of two only)", _width, _height);
         return false;
     }
+    // The software GL builds a chain a hundred times slower than a box filter
+    // here (over 50 ms for a face picture, the first time in the process), so
+    // the levels are built on the CPU from the picture read back.
+    std::unique_ptr<Framebuffer> fb = Framebuffer::create(_name, _width, _height, Framebuffer::DepthStencil::None);
+    std::vector<uint8_t> level;
+    if (!fb || !fb->readPixels(level)) {
+        logError("Texture2D: the %dx%d picture cannot be read for its mipmaps", _width, _height);
+        return false;
+    }
+    fb.reset();
     glBindTexture(GL_TEXTURE_2D, _name);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    std::vector<uint8_t> next;
+    int w = _width, h = _height;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+        halveBox(level, w, h, next);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+    }
     _hasMipmaps = true;
     if (_antiAlias) setAntiAliasTexParameters();
     else setAliasTexParameters();

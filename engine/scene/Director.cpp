@@ -63,6 +63,7 @@ void Director::purgeAll()
 Director::~Director()
 {
     reset();
+    _renderer->setScreen(nullptr);
     safeRelease(_glView);
     s_director = nullptr;
 }
@@ -71,11 +72,13 @@ void Director::setOpenGLView(GLView* view)
 {
     if (view == _glView) return;
     safeRetain(view);
+    _renderer->setScreen(nullptr);
     safeRelease(_glView);
     _glView = view;
     if (_glView) _glView->setEventDispatcher(_eventDispatcher.get());
     if (_glView && _glView->isOpenGLReady()) {
         _glView->makeCurrent();
+        _renderer->setScreen(_glView->getFramebuffer());
         _renderer->initGL();
     }
 }

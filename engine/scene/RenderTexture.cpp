@@ -94,9 +94,8 @@ void RenderTexture::open(bool clearColor, const Color4F& color, bool clearDepthS
     _clearWith = clearWith;
     renderer->addCustom(std::numeric_limits<float>::lowest(), [renderer, target, w, h, clearWith, ds, depth,
                                                                 stencil] {
-        target->begin();
         // Clips on screen do not reach into the texture; clips inside it use its own stencil.
-        renderer->clips().pushTarget();
+        target->begin(*renderer);
         target->clear(clearWith.get(), ds, depth, stencil);
         renderer->pushProjection(Renderer::ortho(0, static_cast<float>(w), 0, static_cast<float>(h)));
     });
@@ -115,8 +114,7 @@ void RenderTexture::end()
     RenderTarget* target = _target;
     renderer->addCustom(std::numeric_limits<float>::max(), [renderer, target] {
         renderer->popProjection();
-        target->end();
-        renderer->clips().popTarget();
+        target->end(*renderer);
     });
     _drawing = false;
     renderer->popGroupAndRender();

@@ -4,7 +4,11 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -130,6 +134,99 @@ TEST(ImageDecodeTest, JpegDataLibjpegCallsCorruptIsRefused)
     }
     Image::Decoded d;
     EXPECT_TRUE(Image::decode(good.data(), good.size(), d));
+}
+
+TEST(ImageDecodeTest, JpegsRoundTripOpaqueOnBlackWhateverTheirAlpha)
+{
+    // Bands of rows taller than the encoder's batches, an odd width, and a
+    // band of straight alpha beside opaque pixels within each row.
+    constexpr int kW = 37, kH = 50;
+    struct Band {
+        int top;
+        eng::Color4B in, out;
+    };
+    const Band bands[] = {{0, {200, 40, 90, 255}, {200, 40, 90, 255}},
+                          {12, {240, 180, 20, 128}, {120, 90, 10, 255}},
+                          {30, {255, 255, 255, 0}, {0, 0, 0, 255}}};
+    auto bandAt = [&](int y) {
+        const Band* b = &bands[0];
+        for (const Band& band : bands)
+            if (y >= band.top) b = &band;
+        return *b;
+    };
+    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // The last columns stay opaque grey, so see-through pixels share rows with opaque ones.
+            eng::Color4B c = x >= kW - 5 ? eng::Color4B(90, 90, 90, 255) : bandAt(y).in;
+            uint8_t* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), kW, kH));
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(img.encodeJPEG(jpeg));
+    Image::Decoded d;
+    ASSERT_TRUE(Image::decode(jpeg.data(), jpeg.size(), d));
+    ASSERT_EQ(d.width, kW);
+    ASSERT_EQ(d.height, kH);
+    EXPECT_FALSE(d.hasAlpha);
+    auto near = [](const uint8_t* p, eng::Color4B c) {
+        return std::abs(p[0] - c.r) <= 6 && std::abs(p[1] - c.g) <= 6 && std::abs(p[2] - c.b) <= 6 && p[3] == 255;
+    };
+    for (const Band& b : bands) {
+        int y = b.top + 4; // clear of the band edges, where the picture blurs
+        const uint8_t* p = &d.pixels[(static_cast<size_t>(y) * kW + 10) * 4];
+        EXPECT_TRUE(near(p, b.out)) << "row " << y << ": " << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2])
+                                    << ", " << int(p[3]);
+        const uint8_t* grey = &d.pixels[(static_cast<size_t>(y) * kW + kW - 2) * 4];
+        EXPECT_TRUE(near(grey, eng::Color4B(90, 90, 90, 255))) << "row " << y;
+    }
+}
+
+TEST(ImageDecodeTest, GreyJpegsDecodeToOpaqueRgba)
+{
+    constexpr int kW = 20, kH = 10;
+    std::vector<uint8_t> grey(static_cast<size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) grey[static_cast<size_t>(y) * kW + x] = x < kW / 2 ? 40 : 220;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = kW;
+    cinfo.image_height = kH;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = grey.data() + static_cast<size_t>(cinfo.next_scanline) * kW;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(mem, mem + size);
+    free(mem);
+
+    Image::Decoded d;
+    ASSERT_TRUE(Image::decode(bytes.data(), bytes.size(), d));
+    ASSERT_EQ(d.pixels.size(), static_cast<size_t>(kW) * kH * 4);
+    for (int x : {2, kW - 3}) {
+        const uint8_t* p = &d.pixels[(static_cast<size_t>(5) * kW + x) * 4];
+        int want = x < kW / 2 ? 40 : 220;
+        EXPECT_NEAR(p[0], want, 4) << x;
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[1], p[2]);
+        EXPECT_EQ(p[3], 255);
+    }
 }
 
 TEST(ImageDecodeTest, ARefusedFileIsLoggedByName)

@@ -1,4 +1,5 @@
 #include "tests/support/Pixels.h"
+#include "engine/render/GL.h"
 
 #include <algorithm>
 #include <vector>
@@ -449,5 +450,76 @@ TEST_F(RenderTest, PicturesOnPixelEdgesAtOneToOneSampleNearestWithTheSamePixels)
         int worst = 0;
         for (size_t i = 0; i < linear.data.size(); ++i) worst = std::max(worst, std::abs(linear.data[i] - fast.data[i]));
         EXPECT_LE(worst, 1) << "nearest sampling changed pixels";
+    }
+}
+
+TEST_F(RenderTest, MipmapLevelsAreBoxFilteredSoMinifiedPicturesShowTheirAverage)
+{
+    // Every pixel differs, so a level built from the wrong pixels or rows shows.
+    auto colour = [](int x, int y) {
+        unsigned v = static_cast<unsigned>(x * 73 + y * 151 + x * y * 29) * 2654435761u;
+        return Color4B(static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), 255);
+    };
+    constexpr int kSide = 8;
+    std::string file = pixels::writePng("mip.png", kSide, kSide, colour);
+    // The mean of the picture's block of side `block` whose lower-left pixel is (bx, by), origin lower left.
+    auto mean = [&](int bx, int by, int block) {
+        int sum[4] = {0, 0, 0, 0};
+        for (int y = by; y < by + block; ++y)
+            for (int x = bx; x < bx + block; ++x) {
+                Color4B c = colour(x, kSide - 1 - y);
+                sum[0] += c.r;
+                sum[1] += c.g;
+                sum[2] += c.b;
+                sum[3] += c.a;
+            }
+        int n = block * block;
+        return Color4B(static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
+                       static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[3] / n));
+    };
+    struct Case {
+        const char* name;
+        bool fromRenderTexture; // as the make-up studio's finish builds them
+        int block;              // picture pixels to one frame pixel
+    };
+    for (const Case& c : {Case{"picture, half size", false, 2}, Case{"picture, one pixel", false, 8},
+                          Case{"render texture, half size", true, 2}, Case{"render texture, one pixel", true, 8}}) {
+        SCOPED_TRACE(c.name);
+        Sprite* source = Sprite::create(file);
+        ASSERT_NE(source, nullptr);
+        Texture2D* texture = source->getTexture();
+        Sprite* shown = nullptr;
+        if (c.fromRenderTexture) {
+            RenderTexture* rt = RenderTexture::create(kSide, kSide);
+            ASSERT_NE(rt, nullptr);
+            source->setAnchorPoint(Vec2::ZERO);
+            rt->beginWithClear(0, 0, 0, 0);
+            rt->drawNode(source);
+            rt->end();
+            texture = rt->getTexture();
+            shown = Sprite::createWithTexture(texture);
+            shown->setFlippedY(true);
+        } else {
+            shown = Sprite::createWithTexture(texture);
+        }
+        ASSERT_TRUE(texture->generateMipmap());
+        texture->setTexParameters({GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+        shown->setAnchorPoint(Vec2::ZERO);
+        shown->setPosition(100, 100);
+        shown->setScale(1.f / static_cast<float>(c.block));
+        scene->addChild(shown);
+        testenv::runScene(scene);
+        Image frame;
+        ASSERT_TRUE(testenv::readFrame(frame));
+        int side = kSide / c.block;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                Color4B want = mean(x * c.block, y * c.block, c.block);
+                Color4B got = testenv::framePixel(frame, 100 + x, 100 + y);
+                EXPECT_TRUE(pixels::near(got, want, 2))
+                    << "at " << x << ", " << y << ": " << pixels::str(got) << " for " << pixels::str(want);
+            }
     }
 }

@@ -455,6 +455,54 @@ TEST_F(RenderTextureTest, SavesJpegWithoutAlphaAndPngWithIt)
     EXPECT_EQ(pixels::at(again, 25, 10), kClear);
 }
 
+TEST_F(RenderTextureTest, AStencilClipMidDrawingKeepsWhatWasDrawnAndClipsAgainNextTime)
+{
+    // The depth-stencil buffer joins only at the first stencil clip: what was
+    // drawn before it, the clip and what follows it all land in one picture,
+    // and a later drawing into the same texture clips again.
+    const Color4B kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kYellow(255, 255, 0, 255);
+    RenderTexture* rt = RenderTexture::create(40, 40, true);
+    ASSERT_NE(rt, nullptr);
+    auto clipped = [](float x, const Color4B& colour) {
+        ClippingNode* clip = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 20, 40));
+        clip->setPosition(x, 0);
+        clip->addChild(LayerColor::create(colour, 40, 40)); // wider than the clip
+        return clip;
+    };
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(LayerColor::create(kRed, 40, 40));
+    rt->drawNode(clipped(0, kGreen));
+    LayerColor* after = LayerColor::create(kBlue, 4, 4);
+    after->setPosition(30, 30);
+    rt->drawNode(after);
+    rt->end();
+    pixels::Picture first = readBack(rt);
+    EXPECT_EQ(pixels::at(first, 5, 5), kGreen);
+    EXPECT_EQ(pixels::at(first, 25, 5), kRed) << "drawn before the clip, outside it";
+    EXPECT_EQ(pixels::at(first, 32, 32), kBlue) << "drawn after the clip";
+
+    rt->begin();
+    rt->drawNode(clipped(20, kYellow));
+    rt->end();
+    pixels::Picture second = readBack(rt);
+    EXPECT_EQ(pixels::at(second, 5, 5), kGreen);
+    EXPECT_EQ(pixels::at(second, 25, 5), kYellow);
+    EXPECT_EQ(pixels::at(second, 32, 32), kYellow);
+
+    // The screen's frames go on unclipped around it.
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kBlue));
+    Sprite* shown = Sprite::createWithTexture(rt->getTexture());
+    shown->setFlippedY(true);
+    shown->setPosition(100, 100);
+    scene->addChild(shown);
+    testenv::runScene(scene);
+    pixels::Picture frame = pixels::frame();
+    EXPECT_EQ(pixels::at(frame, 85, 85), kGreen);
+    EXPECT_EQ(pixels::at(frame, 105, 85), kYellow);
+    EXPECT_EQ(pixels::at(frame, 200, 200), kBlue);
+}
+
 TEST_F(RenderTextureTest, BadSizesGiveNullWithALogLine)
 {
     struct Case {
