@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace host {
 
 namespace {
@@ -49,12 +51,21 @@ void FrameReport::frameDone(double seconds, double dt, const std::string& scene,
         _long.push_back({seconds, line, scene});
     _pendingInput = 0;
     _hasInput = false;
+    _frameLine = line;
     _sceneFrames[scene].push_back(seconds);
     if (scene != _lastScene) {
         // Bytes held when the scene's first frame is drawn: what the scene before left behind plus its own.
         _entries.emplace_back(scene, textureBytes);
         _lastScene = scene;
     }
+}
+
+void FrameReport::memorySampled(long peakKiB)
+{
+    if (peakKiB <= _peakKiB) return;
+    _peakKiB = peakKiB;
+    _peakLine = _frameLine;
+    _peakScene = _lastScene;
 }
 
 std::string FrameReport::summary(double cpuSeconds) const
@@ -93,6 +104,11 @@ std::string FrameReport::summary(double cpuSeconds) const
                       scene.c_str(), t.size(), median * 1000, worst * 1000, over);
         out += buf;
     }
+    if (_peakKiB > 0) {
+        std::snprintf(buf, sizeof buf, "peak memory: %.1f MB (%.1f MiB), reached in %s, line %d\n", _peakKiB * 1024 / 1e6,
+                      _peakKiB / 1024.0, _peakScene.c_str(), _peakLine);
+        out += buf;
+    }
     out += "texture bytes on entering each scene:";
     for (const auto& [scene, bytes] : _entries) {
         std::snprintf(buf, sizeof buf, " %s %.1f MB,", scene.c_str(), static_cast<double>(bytes) / 1e6);
@@ -100,6 +116,13 @@ std::string FrameReport::summary(double cpuSeconds) const
     }
     out.back() = '\n';
     return out;
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 double processCpuSeconds()

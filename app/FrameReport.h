@@ -29,6 +29,10 @@ public:
     // The lines printed at the end of a run.
     std::string summary(double cpuSeconds) const;
 
+    // The process's peak resident memory so far; the report names the line and
+    // scene of the frame (its input included) in which it last rose.
+    void memorySampled(long peakKiB);
+
     double longestFrame() const { return _longest; }
     int longestLine() const { return _longestLine; }
 
@@ -46,6 +50,10 @@ private:
     bool _hasInput = false;
     int _inputLine = 0;
     std::string _inputStep;
+    int _frameLine = 0; // the line of the last frame done
+    long _peakKiB = 0;
+    int _peakLine = 0;
+    std::string _peakScene;
     struct LongFrame {
         double seconds;
         int line;
@@ -60,5 +68,7 @@ private:
 
 // Process CPU time (all threads, the GL's included), seconds.
 double processCpuSeconds();
+// The process's peak resident memory, KiB.
+long peakResidentKiB();
 
 } // namespace host

@@ -145,7 +145,10 @@ bool timedFrame(float dt, eng::TestClock* clock, FrameReport* report)
     }
     if (clock) clock->advance(dt);
     d->mainLoop(dt);
-    if (report) report->frameDone(secondsSince(start), dt, runningSceneName(), d->getTextureCache()->getTotalBytes());
+    if (report) {
+        report->frameDone(secondsSince(start), dt, runningSceneName(), d->getTextureCache()->getTotalBytes());
+        report->memorySampled(peakResidentKiB());
+    }
     return true;
 }
 
