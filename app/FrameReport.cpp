@@ -88,7 +88,10 @@ std::string FrameReport::summary(double cpuSeconds) const
         std::snprintf(buf, sizeof buf, "frames over 33 ms (%ld):", _longCount);
         out += buf;
         for (const LongFrame& f : _long) {
-            std::snprintf(buf, sizeof buf, " %.1f ms in %s line %d,", f.seconds * 1000, f.scene.c_str(), f.line);
+            if (f.line > 0)
+                std::snprintf(buf, sizeof buf, " %.1f ms in %s line %d,", f.seconds * 1000, f.scene.c_str(), f.line);
+            else
+                std::snprintf(buf, sizeof buf, " %.1f ms in %s,", f.seconds * 1000, f.scene.c_str());
             out += buf;
         }
         if (_longCount > static_cast<long>(_long.size())) out += " ...,";
@@ -105,9 +108,13 @@ std::string FrameReport::summary(double cpuSeconds) const
         out += buf;
     }
     if (_peakKiB > 0) {
-        std::snprintf(buf, sizeof buf, "peak memory: %.1f MB (%.1f MiB), reached in %s, line %d\n", _peakKiB * 1024 / 1e6,
-                      _peakKiB / 1024.0, _peakScene.c_str(), _peakLine);
+        std::snprintf(buf, sizeof buf, "peak memory: %.1f MiB, reached in %s", _peakKiB / 1024.0, _peakScene.c_str());
         out += buf;
+        if (_peakLine > 0) {
+            std::snprintf(buf, sizeof buf, ", line %d", _peakLine);
+            out += buf;
+        }
+        out += "\n";
     }
     out += "texture bytes on entering each scene:";
     for (const auto& [scene, bytes] : _entries) {

@@ -35,15 +35,18 @@ TEST(FrameReportTest, InputBeforeAFrameCountsInItAndNamesItsStep)
     }
 }
 
-TEST(FrameReportTest, ListsFramesOverTwoDisplayFramesWithTheirLines)
+TEST(FrameReportTest, ListsFramesOverTwoDisplayFramesAndThePeakMemoryWithTheirLines)
 {
     host::FrameReport report(host::FrameReport::Clock::now());
     report.stepStarted(7, "tap btn_next");
     report.inputDone(0.030);
     report.frameDone(0.010, 1 / 60.0, "PhotoScene", 0);
+    report.memorySampled(150 * 1024);
     report.stepStarted(9, "wait 1");
     report.frameDone(0.033, 1 / 60.0, "PhotoScene", 0); // two display frames is no hitch
+    report.memorySampled(150 * 1024);
     std::string text = report.summary(1.0);
+    EXPECT_NE(text.find("peak memory: 150.0 MiB, reached in PhotoScene, line 7\n"), std::string::npos) << text;
     EXPECT_NE(text.find("frames over 33 ms (1): 40.0 ms in PhotoScene line 7\n"), std::string::npos) << text;
     EXPECT_NE(text.find("longest frame: 40.0 ms in PhotoScene, line 7 (tap btn_next)"), std::string::npos) << text;
     EXPECT_NE(text.find("PhotoScene                  2 frames"), std::string::npos) << text;
