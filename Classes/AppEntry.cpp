@@ -1,5 +1,5 @@
 // The library's start-up entry, as the engine's library-load hook calls it.
-#include "GameApplication.h"
+#include "Classes/GameApplication.h"
 
 extern "C" void makeover_main()
 {

@@ -1,11 +1,11 @@
-#include "GameApplication.h"
+#include "Classes/GameApplication.h"
 
-#include "bridges/AdsManager.h"
-#include "manage/GameController.h"
-#include "scene/AdsLayer.h"
-#include "scene/HomeScene.h"
-#include "scene/LaunchScene.h"
-#include "util/CMVisibleRect.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/HomeScene.h"
+#include "Classes/scene/LaunchScene.h"
+#include "kit/bridges/AdsManager.h"
+#include "kit/util/CMVisibleRect.h"
 
 using namespace eng;
 

@@ -1,7 +1,7 @@
 #include "app/Host.h"
 
 #include "engine/audio/AudioEngine.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 
 namespace host {
 

@@ -56,6 +56,37 @@ void findFront(eng::Node* node, const std::string& name, float& bestZ, unsigned&
     for (; i < children.size(); ++i) findFront(children[i], name, bestZ, order, bestOrder, best);
 }
 
+// Grows `box` (world space) by what the node and its visible descendants draw:
+// pictures that show and widgets, whose renderers fill their box.
+void addDrawn(eng::Node* node, eng::Rect& box, bool& any)
+{
+    if (!node->isVisible()) return;
+    bool draws = false;
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(node))
+        draws = sprite->getTexture() != nullptr;
+    else
+        draws = dynamic_cast<eng::ui::Widget*>(node) != nullptr;
+    eng::Size size = node->getContentSize();
+    if (draws && node->getDisplayedOpacity() > 0 && size.width > 0 && size.height > 0) {
+        eng::Rect r = node->getNodeToWorldTransform().applyToRect(eng::Rect(eng::Vec2::ZERO, size));
+        box = any ? box.unionWithRect(r) : r;
+        any = true;
+    }
+    for (eng::Node* child : node->getChildren()) addDrawn(child, box, any);
+}
+
+// Where a person aims at the node: the middle of what it draws (a tool's picture
+// may stand well above the tool's own box), else the middle of its box.
+eng::Vec2 aimAt(eng::Node* node)
+{
+    eng::Rect box;
+    bool any = false;
+    addDrawn(node, box, any);
+    if (any) return eng::Vec2(box.getMidX(), box.getMidY());
+    eng::Size s = node->getContentSize();
+    return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+}
+
 bool anyFileMatches(const std::string& root, const std::string& pattern)
 {
     std::error_code ec;
@@ -346,8 +377,7 @@ bool PlayRunner::runStep(const PlayStep& step, std::string& error)
                 error = "no visible node named '" + step.rest + "'";
                 return false;
             }
-            eng::Size s = node->getContentSize();
-            eng::Vec2 c = node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+            eng::Vec2 c = aimAt(node);
             x = c.x;
             y = c.y;
             // Where it was, for a person (or a window test) doing the same by hand.

@@ -1,7 +1,8 @@
 // Play scripts: text, one step a line, '#' starts a comment.
 //
 //   wait SECONDS              advance the test clock at 60 frames a second
-//   tap NAME                  press and release the front-most visible node of that name
+//   tap NAME                  press and release at the middle of what the front-most visible node
+//                             of that name and its children draw
 //   tap X Y                   press and release at a design point (640x960 space, origin lower left)
 //   drag X1 Y1 X2 Y2 [SECONDS]
 //   press ID X Y              finger ID (from 0) goes down at a design point and stays down

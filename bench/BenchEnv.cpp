@@ -1,5 +1,7 @@
 #include "bench/BenchEnv.h"
 
+#include "tests/support/ScratchFolder.h"
+
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
@@ -22,6 +24,12 @@ EngineGL& engineGL()
 
 } // namespace
 
+const std::string& scratchDir()
+{
+    static ScratchFolder folder("makeover-bench");
+    return folder.path();
+}
+
 eng::TestClock& clock()
 {
     static eng::TestClock c(1700000000, 0);
@@ -33,6 +41,7 @@ bool useEngineContext()
     EngineGL& gl = engineGL();
     if (!gl.tried) {
         gl.tried = true;
+        eng::FileUtils::getInstance()->setWritablePath(scratchDir() + "/writable");
         eng::WallClock::set(&clock());
         eng::Director* d = eng::Director::getInstance();
         eng::Size frame(kFrameWidth, kFrameHeight);

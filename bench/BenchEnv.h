@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -26,6 +27,10 @@ void releaseCurrentContext();
 // not black: proof that a path really drew (a surfaceless context starts with
 // a 0x0 viewport, and a loop that forgets glViewport draws nothing, fast).
 double litFraction();
+
+// The program's folder for the files benchmarks write (the engine's writable
+// folder is in it), in the system's temporary folder and removed at exit.
+const std::string& scratchDir();
 
 // The test clock the director runs on.
 eng::TestClock& clock();

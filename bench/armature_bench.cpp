@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -25,10 +24,10 @@ namespace {
 
 std::string folder()
 {
-    // A fresh folder of the system's temporary place (TMPDIR counts), made once.
     static std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "makeover-bench-XXXXXX").string();
-        return mkdtemp(pattern.data()) ? pattern : std::string();
+        std::string d = bench::scratchDir() + "/armature";
+        std::filesystem::create_directories(d);
+        return d;
     }();
     return dir;
 }

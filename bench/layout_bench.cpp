@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -24,9 +23,9 @@ namespace {
 std::string benchDir()
 {
     static std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("layout-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d / "ui");
-        return d.string();
+        std::string d = bench::scratchDir() + "/layout";
+        std::filesystem::create_directories(d + "/ui");
+        return d;
     }();
     return dir;
 }

@@ -4,8 +4,9 @@
 //   build/default/bench/makeover_bench --benchmark_filter=MakeUp --benchmark_repetitions=5
 //
 // Goal: a painting frame within 1.5x of an idle one, every studio frame under 4 ms.
-#include "BenchEnv.h"
+#include "bench/BenchEnv.h"
 
+#include "Classes/scene/MakeUpScene.h"
 #include "engine/Engine.h"
 #include "engine/render/GL.h"
 #include "kit/scribble/ScribbleNode.h"
@@ -13,7 +14,6 @@
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
 #include "kit/util/CMVisibleRect.h"
-#include "scene/MakeUpScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,13 +7,13 @@
 // bare finger picture. The interleaved one times the three in turn and reports
 // render/frame and frame/plain. Goals: a render under one frame's cost, a frame
 // under 4 ms headless.
+#include "Classes/nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/NailController.h"
 #include "bench/BenchEnv.h"
 #include "engine/Engine.h"
 #include "engine/render/GL.h"
 #include "kit/scribble/ScribbleShapeNode.h"
 #include "kit/util/CMVisibleRect.h"
-#include "nailpreset/core/FingerLayer.h"
-#include "nailpreset/core/NailController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,17 +11,17 @@
 //
 // Goal: a median frame of 4 ms or less. The headless road's own report (the
 // lines a headless play ends with) gives the medians of the screens as played.
-#include "BenchEnv.h"
+#include "bench/BenchEnv.h"
 
+#include "Classes/scene/DressUpScene.h"
+#include "Classes/scene/DressUpSceneDiva.h"
+#include "Classes/scene/HomeScene.h"
+#include "Classes/scene/MapScene.h"
+#include "Classes/scene/NailPresetScene.h"
+#include "Classes/scene/PhotoScene.h"
 #include "engine/Engine.h"
 #include "engine/render/GL.h"
 #include "kit/util/CMVisibleRect.h"
-#include "scene/DressUpScene.h"
-#include "scene/DressUpSceneDiva.h"
-#include "scene/HomeScene.h"
-#include "scene/MapScene.h"
-#include "scene/NailPresetScene.h"
-#include "scene/PhotoScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,18 +4,18 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "tests/support/ScratchFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace fuzzenv {
 
-inline std::string& folder()
+// Removed when the target ends; a crash keeps it along with the crashing input.
+inline const std::string& folder()
 {
-    static std::string dir;
-    return dir;
+    static ScratchFolder dir("makeover-fuzz");
+    return dir.path();
 }
 
 inline eng::Scene*& scene()
@@ -35,9 +35,6 @@ inline void writePng(const std::string& name, int w, int h)
 inline void init()
 {
     eng::setLogLevel(eng::LogLevel::None);
-    // A fresh folder of the system's temporary place (TMPDIR counts).
-    std::string pattern = (std::filesystem::temp_directory_path() / "makeover-fuzz-XXXXXX").string();
-    folder() = mkdtemp(pattern.data()) ? pattern : std::string(".");
     for (const char* name : {"a.png", "b.png", "page.png", "spark.png"}) writePng(name, 16, 8);
     eng::Director* d = eng::Director::getInstance();
     if (eng::GLView* view = eng::GLView::createHeadless(eng::Size(64, 64))) {

@@ -2,11 +2,11 @@
 // plays every animation of its timeline and lays it out) and as a JSON widget
 // file. Seeds: fuzz/corpus/layout_fuzz/.
 #include "engine/Engine.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,7 +18,9 @@ bool setUp()
     eng::setLogLevel(eng::LogLevel::None);
     eng::GLView::setDefaultKind(eng::GLView::Kind::Headless, eng::Size(640, 960));
     eng::GLView* view = eng::GLView::createHeadless(eng::Size(640, 960));
-    auto dir = std::filesystem::temp_directory_path() / ("layout-fuzz-" + std::to_string(getpid()));
+    // Removed when the target ends.
+    static ScratchFolder scratch("makeover-fuzz");
+    std::filesystem::path dir = scratch.path();
     std::filesystem::create_directories(dir / "ui");
     if (view) {
         view->setDesignResolutionSize(640, 960, eng::ResolutionPolicy::NO_BORDER);

@@ -1,4 +1,4 @@
-#include "manage/CMActionManager.h"
+#include "Classes/manage/CMActionManager.h"
 
 #include "engine/action/ActionEase.h"
 #include "engine/action/ActionInterval.h"

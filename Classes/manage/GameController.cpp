@@ -1,15 +1,15 @@
-#include "manage/GameController.h"
+#include "Classes/manage/GameController.h"
 
-#include "manage/SceneController.h"
-#include "scene/DressUpScene.h"
-#include "scene/DressUpSceneDiva.h"
-#include "scene/HomeScene.h"
-#include "scene/LoadingLayerBase.h"
-#include "scene/MakeUpScene.h"
-#include "scene/MapScene.h"
-#include "scene/NailPresetScene.h"
-#include "scene/PhotoScene.h"
-#include "util/CMAudioUtil.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/DressUpScene.h"
+#include "Classes/scene/DressUpSceneDiva.h"
+#include "Classes/scene/HomeScene.h"
+#include "Classes/scene/LoadingLayerBase.h"
+#include "Classes/scene/MakeUpScene.h"
+#include "Classes/scene/MapScene.h"
+#include "Classes/scene/NailPresetScene.h"
+#include "Classes/scene/PhotoScene.h"
+#include "kit/util/CMAudioUtil.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/SingleTon.h"
+#include "Classes/util/SingleTon.h"
 
 // The one way between activities: each enter operation stores the target's
 // factory and shows the loading scene.

@@ -1,8 +1,9 @@
-#include "manage/GameData.h"
+#include "Classes/manage/GameData.h"
 
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/studio/Bone.h"
+#include "kit/util/BoneSkin.h"
 
 using namespace eng;
 
@@ -43,19 +44,6 @@ void GameData::setMakeUpData(const std::string& key, long value)
     if (partner != _makeUpData.end()) partner->second = 0;
 }
 
-namespace {
-
-// Shows the image's frame on the bone's display 0, when the display is a sprite.
-void showOnBone(Bone* bone, Sprite* image)
-{
-    bone->changeDisplayWithIndex(0, false);
-    if (auto* display = dynamic_cast<Sprite*>(bone->getDisplayRenderNode())) {
-        if (image) display->setSpriteFrame(image->getSpriteFrame());
-    }
-}
-
-} // namespace
-
 void GameData::initMakeToDress(Armature* armature, const std::string& root)
 {
     if (!armature) {
@@ -63,41 +51,38 @@ void GameData::initMakeToDress(Armature* armature, const std::string& root)
         return;
     }
     for (const auto& entry : _makeUpData) {
-        const std::string& key = entry.first;
+        const char* key = entry.first.c_str();
         long value = entry.second;
         if (value == 0) continue;
-        std::string base = key.find("_b") != std::string::npos ? key.substr(0, key.size() - 2) : key;
+        std::string base = entry.first.find("_b") != std::string::npos ? entry.first.substr(0, entry.first.size() - 2)
+                                                                        : entry.first;
         std::string boneName = base + "_1";
         if (boneName.find("h_eye") != std::string::npos) boneName = "f_eye";
-        if (boneName != "hair_1") {
-            Bone* bone = armature->getBone(boneName);
-            if (!bone) continue;
-            Sprite* image = Sprite::create(formatString("%s%s/%ld.png", root.c_str(), key.c_str(), value));
-            if (image) showOnBone(bone, image);
-            continue;
-        }
-        Sprite* whole = Sprite::create(formatString("content/makeup/%s/%ld.png", key.c_str(), value));
-        log("======%s == %ld==", key.c_str(), value);
-        Bone* hair1 = armature->getBone("hair_1");
-        Bone* hair2 = armature->getBone("hair_2");
+        const bool hair = boneName == "hair_1";
+        // Items are asked for as one picture first: a two-piece item has none, which is no error.
+        Sprite* whole = hair ? BoneSkin::loadQuietly(formatString("content/makeup/%s/%ld.png", key, value))
+                             : BoneSkin::loadQuietly(formatString("%s%s/%ld.png", root.c_str(), key, value));
+        if (hair) log("======%s == %ld==", key, value);
+        Bone* first = armature->getBone(boneName);
+        Bone* second = boneName == "f_eye" ? nullptr : armature->getBone(base + "_2");
         if (whole) {
-            if (hair1) {
-                showOnBone(hair1, whole);
-                if (hair2) hair2->changeDisplayWithIndex(-1, false);
-            }
+            if (!first) continue;
+            BoneSkin::put(first, whole, BoneSkin::NoSprite::Keep);
+            if (hair && second) second->changeDisplayWithIndex(-1, true);
             continue;
         }
-        Sprite* piece1 = Sprite::create(formatString("content/makeup/%s/%lu_1.png", key.c_str(), static_cast<unsigned long>(value)));
-        Sprite* piece2 = Sprite::create(formatString("content/makeup/%s/%lu_2.png", key.c_str(), static_cast<unsigned long>(value)));
-        if (!hair1 || !hair2) continue;
-        hair1->changeDisplayWithIndex(0, false);
-        hair2->changeDisplayWithIndex(0, false);
-        auto* d1 = dynamic_cast<Sprite*>(hair1->getDisplayRenderNode());
-        auto* d2 = dynamic_cast<Sprite*>(hair2->getDisplayRenderNode());
-        if (d1 && d2 && piece1 && piece2) {
-            d1->setSpriteFrame(piece1->getSpriteFrame());
-            d2->setSpriteFrame(piece2->getSpriteFrame());
-        }
+        // Without one picture the item comes in two pieces, on the category's first two bones
+        // (a hat with its ornament, say), as the studio showed it.
+        const std::string folder = hair ? std::string("content/makeup/") : root;
+        auto unsignedValue = static_cast<unsigned long>(value);
+        Sprite* piece1 = BoneSkin::loadQuietly(formatString("%s%s/%lu_1.png", folder.c_str(), key, unsignedValue));
+        Sprite* piece2 = BoneSkin::loadQuietly(formatString("%s%s/%lu_2.png", folder.c_str(), key, unsignedValue));
+        if (!first || !second || (!hair && !(piece1 && piece2))) continue;
+        first->changeDisplayWithIndex(0, true);
+        second->changeDisplayWithIndex(0, true);
+        if (!piece1 || !piece2) continue;
+        BoneSkin::put(first, piece1, BoneSkin::NoSprite::Keep);
+        BoneSkin::put(second, piece2, BoneSkin::NoSprite::Keep);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Classes/util/SingleTon.h"
 #include "engine/Engine.h"
-#include "util/SingleTon.h"
 
 #include <map>
 #include <string>
@@ -46,7 +46,9 @@ public:
     // A make-up choice; a key and its "_b" partner exclude each other.
     void setMakeUpData(const std::string& key, long value);
     const std::map<std::string, long>& getMakeUpData() const { return _makeUpData; }
-    // Shows every recorded make-up choice on a wardrobe model.
+    // Shows every recorded make-up choice on a wardrobe model: one picture on
+    // the category's first bone, or, for an item in two pieces, the pieces on its
+    // first two bones.
     void initMakeToDress(eng::Armature* armature, const std::string& root);
     long getDressTypeIndex(const std::string&) const { return -1; }
     void setDressTypeIndex(const std::string&, long) {}

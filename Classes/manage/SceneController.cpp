@@ -1,6 +1,6 @@
-#include "manage/SceneController.h"
+#include "Classes/manage/SceneController.h"
 
-#include "scene/LoadingScene.h"
+#include "Classes/scene/LoadingScene.h"
 
 using namespace eng;
 

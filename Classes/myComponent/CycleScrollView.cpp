@@ -1,4 +1,4 @@
-#include "myComponent/CycleScrollView.h"
+#include "Classes/myComponent/CycleScrollView.h"
 
 #include "kit/util/CMVisibleRect.h"
 
@@ -8,10 +8,7 @@ using namespace eng;
 
 CycleScrollView* CycleScrollView::create(const std::vector<std::string>& files, Direction direction)
 {
-    auto* view = new (std::nothrow) CycleScrollView();
-    if (view && view->initWithFiles(files, direction)) return static_cast<CycleScrollView*>(view->autorelease());
-    delete view;
-    return nullptr;
+    return eng::createWith<CycleScrollView>(&CycleScrollView::initWithFiles, files, direction);
 }
 
 bool CycleScrollView::initWithFiles(const std::vector<std::string>& files, Direction direction)

@@ -1,4 +1,4 @@
-#include "myComponent/PageViewer.h"
+#include "Classes/myComponent/PageViewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +15,7 @@ constexpr uint8_t kPressedOpacity = 127;
 
 PageViewer* PageViewer::create(float height)
 {
-    auto* strip = new (std::nothrow) PageViewer();
-    if (strip && strip->initPages(height)) {
-        strip->autorelease();
-        return strip;
-    }
-    if (strip) strip->release();
-    return nullptr;
+    return eng::createWith<PageViewer>(&PageViewer::initPages, height);
 }
 
 bool PageViewer::initPages(float height)

@@ -1,4 +1,4 @@
-#include "myeffect/MyEffect.h"
+#include "Classes/myeffect/MyEffect.h"
 
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"

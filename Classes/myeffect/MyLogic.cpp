@@ -1,4 +1,4 @@
-#include "myeffect/MyLogic.h"
+#include "Classes/myeffect/MyLogic.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"

@@ -1,16 +1,16 @@
-#include "nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/myComponent/PageViewer.h"
+#include "Classes/nailpreset/NailStudioShared.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/ui/Button.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "myComponent/PageViewer.h"
-#include "nailpreset/NailStudioShared.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
 
@@ -43,10 +43,7 @@ const std::vector<NailDesignLayer::Category>& NailDesignLayer::categories()
 
 NailDesignLayer* NailDesignLayer::create(FingerLayer::FingerType type)
 {
-    auto* layer = new (std::nothrow) NailDesignLayer();
-    if (layer && layer->initWithFingerType(type)) return static_cast<NailDesignLayer*>(layer->autorelease());
-    if (layer) layer->release();
-    return nullptr;
+    return eng::createWith<NailDesignLayer>(&NailDesignLayer::initWithFingerType, type);
 }
 
 bool NailDesignLayer::initWithFingerType(FingerLayer::FingerType type)
@@ -63,10 +60,10 @@ bool NailDesignLayer::initWithFingerType(FingerLayer::FingerType type)
         _buttonLayer->setWidgetVisible("btn_map", false);
     }
 
-    // Both buttons sit below the top bar's corner button, as the studio's camera and next do.
+    // Done in the top right corner, apply-all under it.
     auto click = [this](Ref* sender, ui::Widget::TouchEventType phase) { uiClick(sender, phase); };
-    nailstudio::addRightEdgeButton(this, "ui/public/btn_applyall.png", "public_btn_applyall", 138, click);
-    nailstudio::addRightEdgeButton(this, "ui/public/btn_done.png", "public_btn_done", 32, click);
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_applyall.png", "public_btn_applyall", 32, click);
+    nailstudio::addRightEdgeButton(this, "ui/public/btn_done.png", "public_btn_done", -74, click);
 
     initWidgets();
     initItemPopup();
@@ -301,10 +298,24 @@ void NailDesignLayer::uiClick(Ref* sender, ui::Widget::TouchEventType phase)
 {
     auto* node = dynamic_cast<Node*>(sender);
     if (!node || phase != ui::Widget::TouchEventType::ENDED) return;
-    startRender(node->getName() == "public_btn_applyall");
+    close(node->getName() == "public_btn_applyall");
+}
+
+void NailDesignLayer::buttonClick(Ref* sender, ui::Widget::TouchEventType phase)
+{
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node || phase != ui::Widget::TouchEventType::ENDED) return;
+    const std::string& name = node->getName();
+    if (name == "public_btn_applyall" || name == "public_btn_done") close(name == "public_btn_applyall");
+}
+
+void NailDesignLayer::close(bool applyAll)
+{
+    startRender(applyAll);
     CMAudioUtil::playEffect("sound/ui/button_common2.mp3", false);
-    // Detached without clean-up: the finger's running hints and gem moves pause
-    // and go on when it is shown again.
+    // The fingers go back to the controller first, detached without clean-up:
+    // their running hints and gem moves pause and go on when shown again,
+    // instead of being cleaned up with the editor.
     for (FingerLayer* finger : nails()->_fingerLayers)
         if (finger->getParent()) finger->removeFromParentAndCleanup(false);
     removeFromParentAndCleanup(true); // last: the editor is gone after this

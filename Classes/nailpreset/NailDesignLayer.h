@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Classes/nailpreset/core/FingerLayer.h"
 #include "engine/Engine.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/StudioLayer.h"
-#include "nailpreset/core/FingerLayer.h"
 
 #include <functional>
 #include <string>
@@ -57,6 +57,8 @@ public:
 
     void itemClick(GridView* grid, long index);
     void uiClick(eng::Ref* sender, eng::ui::Widget::TouchEventType phase);
+    // A second handler for done and apply-all that no widget is bound to.
+    void buttonClick(eng::Ref* sender, eng::ui::Widget::TouchEventType phase);
     void startRender(bool applyAll);
 
     void onEnter() override;
@@ -81,6 +83,8 @@ public:
 private:
     const Category* findCategory(const std::string& name) const;
     eng::Vec2 popupBasePosition() const;
+    // Renders, hands the picture over, gives the fingers back and removes the editor.
+    void close(bool applyAll);
 
     bool _voiceReady = true;
     bool _firstEnter = true;

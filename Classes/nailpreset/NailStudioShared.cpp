@@ -1,4 +1,4 @@
-#include "nailpreset/NailStudioShared.h"
+#include "Classes/nailpreset/NailStudioShared.h"
 
 #include "kit/layers/CFLayer.h"
 #include "kit/util/CMVisibleRect.h"

@@ -27,9 +27,8 @@ std::vector<eng::Sprite*> loadIcons(const std::string& folder);
 std::shared_ptr<const std::vector<eng::Sprite*>> retainIcons(const std::vector<eng::Sprite*>& icons);
 
 // A button from the picture, named, on the UI layer of the screen with its top
-// `below` points under the top edge plus its own height, 10 points from the
-// right edge (clear of the top bar's corner button); null when the picture
-// does not load.
+// its own height plus `below` points under the top edge, 10 points from the
+// right edge; null when the picture does not load.
 eng::ui::Button* addRightEdgeButton(CFLayer* screen, const char* file, const char* name, float below,
                                     std::function<void(eng::Ref*, eng::ui::Widget::TouchEventType)> handler);
 

@@ -1,4 +1,4 @@
-#include "scene/AdsLayer.h"
+#include "Classes/scene/AdsLayer.h"
 
 using namespace eng;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/LoadingLayerBase.h"
+#include "Classes/scene/LoadingLayerBase.h"
 
 // The still picture shown while loading.
 class AdsLayer : public LoadingLayerBase {

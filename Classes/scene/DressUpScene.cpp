@@ -1,5 +1,10 @@
-#include "scene/DressUpScene.h"
+#include "Classes/scene/DressUpScene.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/util/IapRewardAdapter.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/studio/Bone.h"
@@ -7,14 +12,10 @@
 #include "engine/studio/Timeline.h"
 #include "kit/bridges/Analytics.h"
 #include "kit/grid/GridView.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
 #include "kit/util/FileUtility.h"
-#include "manage/GameController.h"
-#include "manage/GameData.h"
-#include "util/IapRewardAdapter.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cstdlib>
 
@@ -85,10 +86,7 @@ const std::vector<std::string>& DressUpScene::pictures()
 
 DressUpScene* DressUpScene::create()
 {
-    auto* layer = new (std::nothrow) DressUpScene();
-    if (layer && layer->init()) return static_cast<DressUpScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<DressUpScene>();
 }
 
 DressUpScene::~DressUpScene()
@@ -172,8 +170,9 @@ void DressUpScene::findModelBones()
     };
     _boneMake = required("make");
     _boneDress1 = required("dress_1");
-    _boneTop1 = required("top_1");
-    _boneBottoms1 = required("bottoms_1");
+    // The outfit rules' bones.
+    required("top_1");
+    required("bottoms_1");
 }
 
 Bone* DressUpScene::bone(const std::string& name) const { return _model ? _model->getBone(name) : nullptr; }
@@ -205,7 +204,7 @@ void DressUpScene::initGridAndAdapter()
         widget->setName(name);
         _sideWidgets.push_back(widget);
     }
-    for (const std::string& name : btnName2) {
+    for (const std::string& name : categoryNames()) {
         auto* box = findViewByName<ui::CheckBox>(_root, name);
         if (!box) logError("%s: the layout has no check box '%s'", roomName(), name.c_str());
         _checkBoxes.push_back(box);
@@ -370,7 +369,7 @@ DressUpScene::IconList DressUpScene::loadIconData(const std::string& key)
     IconList cells;
     for (int i = 1; i <= count; ++i) {
         Sprite* cell = Sprite::create("content/table.png");
-        Sprite* icon = loadItemImage(formatString("%s/%d.png", folder.c_str(), i));
+        Sprite* icon = BoneSkin::loadQuietly(formatString("%s/%d.png", folder.c_str(), i));
         if (!cell || !icon) continue;
         Size size = cell->getContentSize();
         icon->setPosition(Vec2(size.width / 2, size.height / 2));
@@ -435,7 +434,7 @@ bool DressUpScene::dressBone(Bone* target, Sprite* image)
     target->changeDisplayWithIndex(0, true);
     if (!dynamic_cast<Sprite*>(target->getDisplayRenderNode())) return false;
     playParticleSystem("", target);
-    return putOnBone(target, image);
+    return BoneSkin::put(target, image, BoneSkin::NoSprite::Keep);
 }
 
 void DressUpScene::changeClothes(const std::string& type, int index, bool)
@@ -454,15 +453,15 @@ void DressUpScene::changeClothes(const std::string& type, int index, bool)
             break;
         }
         if (j == 1 && (base == "hair" || base == "dress" || base == "bottoms")) {
-            Sprite* single = loadItemImage(formatString("content/makeup/%s/%ld.png", type.c_str(), static_cast<long>(index)));
+            Sprite* single = BoneSkin::loadQuietly(formatString("content/makeup/%s/%ld.png", type.c_str(), static_cast<long>(index)));
             log("======%s == %ld==", type.c_str(), static_cast<long>(index));
             Bone* first = bone(base + "_1");
             Bone* second = bone(base + "_2");
             if (single) {
                 if (dressBone(first, single) && second) second->changeDisplayWithIndex(-1, true);
             } else {
-                Sprite* piece1 = loadItemImage(formatString("content/makeup/%s/%lu_1.png", type.c_str(), static_cast<unsigned long>(index)));
-                Sprite* piece2 = loadItemImage(formatString("content/makeup/%s/%lu_2.png", type.c_str(), static_cast<unsigned long>(index)));
+                Sprite* piece1 = BoneSkin::loadQuietly(formatString("content/makeup/%s/%lu_1.png", type.c_str(), static_cast<unsigned long>(index)));
+                Sprite* piece2 = BoneSkin::loadQuietly(formatString("content/makeup/%s/%lu_2.png", type.c_str(), static_cast<unsigned long>(index)));
                 if (second && first) {
                     first->changeDisplayWithIndex(0, true);
                     second->changeDisplayWithIndex(0, true);
@@ -470,41 +469,69 @@ void DressUpScene::changeClothes(const std::string& type, int index, bool)
                                    dynamic_cast<Sprite*>(second->getDisplayRenderNode());
                     if (sprites && piece1 && piece2) {
                         playParticleSystem("", first);
-                        putOnBone(first, piece1);
+                        BoneSkin::put(first, piece1);
                         playParticleSystem("", second);
-                        putOnBone(second, piece2);
+                        BoneSkin::put(second, piece2);
                     }
                 }
             }
             continue;
         }
-        Sprite* piece = loadItemImage(formatString("%s/%s/%ld_%d.png", root.c_str(), type.c_str(), static_cast<long>(index), j));
+        Sprite* piece = BoneSkin::loadQuietly(formatString("%s/%s/%ld_%d.png", root.c_str(), type.c_str(), static_cast<long>(index), j));
         if (piece) {
             if (!dressBone(target, piece)) log("error");
         } else if (j == 1) {
-            Sprite* single = loadItemImage(formatString("%s/%s/%ld.png", root.c_str(), type.c_str(), static_cast<long>(index)));
+            Sprite* single = BoneSkin::loadQuietly(formatString("%s/%s/%ld.png", root.c_str(), type.c_str(), static_cast<long>(index)));
             if (single) dressBone(target, single);
             else target->changeDisplayWithIndex(-1, true);
+        } else {
+            // A bone past the item's pieces: nothing of an earlier item may stay on it.
+            target->changeDisplayWithIndex(-1, true);
         }
     }
+    // The category shows the item just chosen, whatever an outfit rule took off before.
+    for (Bone* b : categoryBones(base)) _takenOff.erase(b->getName());
     Director::getInstance()->getTextureCache()->removeAllTextures();
     applyOutfitRules(type);
 }
 
+std::vector<Bone*> DressUpScene::categoryBones(const std::string& base) const
+{
+    std::vector<Bone*> bones;
+    while (Bone* b = bone(formatString("%s_%d", base.c_str(), static_cast<int>(bones.size()) + 1))) bones.push_back(b);
+    return bones;
+}
+
+void DressUpScene::takeOff(const std::string& base)
+{
+    for (Bone* b : categoryBones(base)) {
+        // The first taking-off is the one to undo; a second dress finds the top already off.
+        _takenOff.emplace(b->getName(), b->getCurrentDisplayIndex());
+        b->changeDisplayWithIndex(-1, true);
+    }
+}
+
+void DressUpScene::putBack(const std::string& base)
+{
+    for (Bone* b : categoryBones(base)) {
+        auto taken = _takenOff.find(b->getName());
+        if (taken == _takenOff.end()) continue;
+        b->changeDisplayWithIndex(taken->second, true);
+        _takenOff.erase(taken);
+    }
+}
+
 void DressUpScene::applyOutfitRules(const std::string& type)
 {
-    auto show = [](Bone* b, int display) {
-        if (b) b->changeDisplayWithIndex(display, true);
-    };
+    // Every bone of a category goes off and comes back together, so a two-piece
+    // item never shows one half alone.
     if (contains(type, "top") || contains(type, "bottoms")) {
-        show(_boneDress1, -1);
-        // A two-piece dress would leave its second half over the new clothes.
-        show(bone("dress_2"), -1);
-        show(_boneTop1, 0);
-        show(_boneBottoms1, 0);
+        takeOff("dress");
+        putBack("top");
+        putBack("bottoms");
     } else if (contains(type, "dress")) {
-        show(_boneTop1, -1);
-        show(_boneBottoms1, -1);
+        takeOff("top");
+        takeOff("bottoms");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "kit/layers/DressLayer.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,20 @@ protected:
     static std::vector<std::string> roomPictures(const std::vector<std::string>& modelPictures);
     // What the second room changes.
     virtual const char* roomName() const { return "DressUpScene"; }
+    // The category table the check boxes are found by.
+    virtual const std::vector<std::string>& categoryNames() const { return btnName2; }
     virtual const char* armatureFile() const { return "animation/dress1/tm.ExportJson"; }
     virtual const char* guideVoice() const { return "sound/darling dress/darling_guide.mp3"; }
     virtual const char* music() const { return "sound/bg/main&map&select&dress&photo1.mp3"; }
     // Voices of praise group 1 (hair), 2 (garments) or 3 (jewellery).
     virtual std::vector<std::string> praiseVoices(int group) const;
-    virtual void applyOutfitRules(const std::string& type);
+    // A dress takes the top and the bottoms off; a top or bottoms takes the dress
+    // off and puts the other back as it was.
+    void applyOutfitRules(const std::string& type);
+    // The bones "<base>_1", "<base>_2", ... up to the first missing number.
+    std::vector<eng::Bone*> categoryBones(const std::string& base) const;
+    void takeOff(const std::string& base);
+    void putBack(const std::string& base);
     // The next button was tapped (once).
     virtual void leaveRoom();
     // Called by itemClick after the praise voice, before the cell is framed.
@@ -126,7 +135,7 @@ protected:
     std::vector<eng::ui::CheckBox*> _checkBoxes; // null where the layout has none
     eng::Bone* _boneMake = nullptr;
     eng::Bone* _boneDress1 = nullptr;
-    eng::Bone* _boneTop1 = nullptr;
-    eng::Bone* _boneBottoms1 = nullptr;
     bool _leaving = false; // the next button acts once
+    // Bones an outfit rule took off, with the display each showed then.
+    std::map<std::string, int> _takenOff;
 };

@@ -1,15 +1,21 @@
-#include "scene/DressUpSceneDiva.h"
+#include "Classes/scene/DressUpSceneDiva.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
-#include "engine/studio/Skin.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
-#include "manage/GameController.h"
-#include "manage/GameData.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
+
+// The room's own category table: the same ten names in the same order as the first room's.
+static const std::vector<std::string> _btnname = {"hair", "headwear", "necklace", "earrings", "top",
+                                                  "bottoms", "dress", "bag", "shoes", "costume"};
+
+const std::vector<std::string>& DressUpSceneDiva::categoryNames() const { return _btnname; }
 
 Scene* DressUpSceneDiva::scene()
 {
@@ -39,10 +45,7 @@ const std::vector<std::string>& DressUpSceneDiva::pictures()
 
 DressUpSceneDiva* DressUpSceneDiva::create()
 {
-    auto* layer = new (std::nothrow) DressUpSceneDiva();
-    if (layer && layer->init()) return static_cast<DressUpSceneDiva*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<DressUpSceneDiva>();
 }
 
 void DressUpSceneDiva::initModel() { loadModel(); }
@@ -67,17 +70,8 @@ void DressUpSceneDiva::changeBoneSkin(const std::string& boneName, const std::st
         log("模特未初始化...");
         return;
     }
-    Bone* target = _model->getBone(boneName);
-    if (!target) return;
-    target->changeDisplayWithIndex(0, true);
-    Sprite* image = Sprite::create(file);
-    if (!image) return;
-    if (auto* skin = dynamic_cast<Skin*>(target->getDisplayRenderNode())) {
-        skin->setSpriteFrame(image->getSpriteFrame());
-    } else {
-        target->addDisplay(image, 0);
-        target->changeDisplayWithIndex(0, true);
-    }
+    // Switched to display 0 also when the file does not load.
+    if (Bone* target = _model->getBone(boneName)) BoneSkin::put(target, Sprite::create(file));
 }
 
 void DressUpSceneDiva::initGridAndAdapter()
@@ -103,20 +97,6 @@ std::vector<std::string> DressUpSceneDiva::praiseVoices(int group) const
                 "sound/diva dress/I love this color palette.mp3", "sound/makeup/i like the look.mp3"};
     default:
         return DressUpScene::praiseVoices(group);
-    }
-}
-
-void DressUpSceneDiva::applyOutfitRules(const std::string& type)
-{
-    DressUpScene::applyOutfitRules(type);
-    Bone* bottoms2 = bone("bottoms_2");
-    if (!bottoms2) return;
-    bool topOrBottoms = type.find("top") != std::string::npos || type.find("bottoms") != std::string::npos;
-    if (topOrBottoms) {
-        if (GameData::getInstance()->getBottomsId() == 5 && type.find("top") != std::string::npos)
-            bottoms2->changeDisplayWithIndex(0, true);
-    } else if (type.find("dress") != std::string::npos) {
-        bottoms2->changeDisplayWithIndex(-1, true);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "scene/DressUpScene.h"
+#include "Classes/scene/DressUpScene.h"
 
 // The second wardrobe room: another model dressed from the second item set of
-// every category (the key with "_b"), default shoes of that set, a second
-// bottoms bone kept in step with the bottoms last chosen here (the number
-// lives in GameData for the whole play), its own voices and music, and a next
-// button that leaves at once with the screen locked.
+// every category (the key with "_b"), default shoes of that set, the number of
+// the bottoms last chosen here kept in GameData for the whole play, its own
+// voices and music, and a next button that leaves at once with the screen
+// locked.
 class DressUpSceneDiva : public DressUpScene {
 public:
     static eng::Scene* scene();
@@ -25,11 +25,11 @@ public:
 
 protected:
     const char* roomName() const override { return "DressUpSceneDiva"; }
+    const std::vector<std::string>& categoryNames() const override;
     const char* armatureFile() const override { return "animation/dress/tm.ExportJson"; }
     const char* guideVoice() const override { return "sound/diva dress/divadress_guide.mp3"; }
     const char* music() const override { return "sound/bg/divadress_bg.mp3"; }
     std::vector<std::string> praiseVoices(int group) const override;
-    void applyOutfitRules(const std::string& type) override;
     void leaveRoom() override;
     void itemChosen(int index) override;
     bool initUiInGrid() const override { return true; }

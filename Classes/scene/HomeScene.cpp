@@ -1,17 +1,17 @@
-#include "scene/HomeScene.h"
+#include "Classes/scene/HomeScene.h"
 
-#include "bridges/Analytics.h"
-#include "bridges/QrnInternalLibManager.h"
-#include "bridges/QrnMoreGameButton.h"
-#include "bridges/QrnMoreGameManager.h"
+#include "Classes/manage/CMActionManager.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/util/Dialog.h"
 #include "engine/Engine.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
-#include "manage/CMActionManager.h"
-#include "manage/GameController.h"
-#include "util/CMAudioUtil.h"
-#include "util/CMVisibleRect.h"
-#include "util/Dialog.h"
+#include "kit/bridges/Analytics.h"
+#include "kit/bridges/QrnInternalLibManager.h"
+#include "kit/bridges/QrnMoreGameButton.h"
+#include "kit/bridges/QrnMoreGameManager.h"
+#include "kit/util/CMAudioUtil.h"
+#include "kit/util/CMVisibleRect.h"
 
 using namespace eng;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/util/DialogCallback.h"
 #include "kit/layers/StudioLayer.h"
-#include "util/DialogCallback.h"
 
 namespace eng {
 class Armature;

@@ -1,4 +1,4 @@
-#include "scene/LaunchScene.h"
+#include "Classes/scene/LaunchScene.h"
 
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
@@ -29,13 +29,7 @@ Scene* LaunchScene::sceneWithCallBack(const std::function<void()>& callback)
 
 LaunchScene* LaunchScene::createWithCallBack(const std::function<void()>& callback)
 {
-    auto* layer = new (std::nothrow) LaunchScene();
-    if (layer && layer->initWithCallBack(callback)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith<LaunchScene>(&LaunchScene::initWithCallBack, callback);
 }
 
 bool LaunchScene::initWithCallBack(const std::function<void()>& callback)

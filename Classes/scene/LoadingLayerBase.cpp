@@ -1,8 +1,8 @@
-#include "scene/LoadingLayerBase.h"
+#include "Classes/scene/LoadingLayerBase.h"
 
+#include "Classes/manage/SceneController.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
-#include "manage/SceneController.h"
 
 using namespace eng;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridges/AdsManager.h"
 #include "engine/Engine.h"
+#include "kit/bridges/AdsManager.h"
 
 // The layer shown while a scene loads. One instance is shared by every loading
 // scene of the run; it can also hold the screen for a requested ad.

@@ -1,6 +1,6 @@
-#include "scene/LoadingScene.h"
+#include "Classes/scene/LoadingScene.h"
 
-#include "manage/SceneController.h"
+#include "Classes/manage/SceneController.h"
 
 using namespace eng;
 

@@ -1,5 +1,11 @@
-#include "scene/MakeUpScene.h"
+#include "Classes/scene/MakeUpScene.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/util/DressChooser.h"
+#include "Classes/util/IapRewardAdapter.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/studio/Bone.h"
@@ -11,12 +17,6 @@
 #include "kit/tool/ToolPageControl.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "nailpreset/core/StageHelper.h"
-#include "util/DressChooser.h"
-#include "util/IapRewardAdapter.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cstdlib>
 
@@ -93,9 +93,11 @@ const std::vector<std::string>& MakeUpScene::pictures()
         "content/makeup/tools/shadow.png",
         "content/makeup/tools/glow.png",
         "content/makeup/tools/comb.png",
+        "content/makeup/tools/foam_slot.png",
         "content/makeup/tools/foam.png",
         "content/makeup/spa/bubble.png",
         "content/makeup/tools/bath.png",
+        "content/makeup/tools/sponge_slot.png",
         "content/makeup/tools/sponge.png",
         "content/makeup/tools/towel.png",
         "content/makeup/spa/spots.png",
@@ -105,6 +107,7 @@ const std::vector<std::string>& MakeUpScene::pictures()
         "content/makeup/tools/concealer.png",
         "content/makeup/tools/lens.png",
         "content/makeup/tools/eyecolor.png",
+        "content/makeup/tools/cream_slot.png",
         "content/makeup/tools/cream.png",
         "content/makeup/tools/spotpen.png",
         "content/makeup/tools/browpencil.png",
@@ -180,10 +183,7 @@ const std::vector<std::string>& MakeUpScene::pictures()
 
 MakeUpScene* MakeUpScene::create()
 {
-    auto* layer = new (std::nothrow) MakeUpScene();
-    if (layer && layer->init()) return static_cast<MakeUpScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<MakeUpScene>();
 }
 
 bool MakeUpScene::init()
@@ -255,6 +255,8 @@ void MakeUpScene::onEnterTransitionDidFinish()
     if (_buttonLayer) _buttonLayer->playEnterAction();
     if (_table) _table->runAction(EaseSineIn::create(MoveBy::create(0.3f, Vec2(0, tableHeight()))));
 }
+
+void MakeUpScene::onExit() { MakeUpLayer::onExit(); }
 
 // The face
 

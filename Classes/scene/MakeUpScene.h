@@ -34,6 +34,7 @@ public:
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
+    void onExit() override;
     bool onBackKeyDown() override { return true; }
     ~MakeUpScene() override;
 

@@ -1,15 +1,15 @@
-#include "scene/MapScene.h"
+#include "Classes/scene/MapScene.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/myComponent/CycleScrollView.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/util/DressChooser.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/SkeletonNode.h"
 #include "kit/bridges/AdsManager.h"
 #include "kit/bridges/Analytics.h"
 #include "kit/util/CMAudioUtil.h"
-#include "manage/GameController.h"
-#include "myComponent/CycleScrollView.h"
-#include "nailpreset/core/StageHelper.h"
-#include "util/DressChooser.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -83,10 +83,7 @@ const std::vector<std::string>& MapScene::pictures()
 
 MapScene* MapScene::create()
 {
-    auto* layer = new (std::nothrow) MapScene();
-    if (layer && layer->init()) return static_cast<MapScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<MapScene>();
 }
 
 bool MapScene::init()

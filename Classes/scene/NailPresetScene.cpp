@@ -1,21 +1,22 @@
-#include "scene/NailPresetScene.h"
+#include "Classes/scene/NailPresetScene.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/NailStudioShared.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/scene/PhotoScene.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"
 #include "engine/ui/Button.h"
 #include "kit/bridges/Analytics.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "nailpreset/NailDesignLayer.h"
-#include "nailpreset/NailStudioShared.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "scene/PhotoScene.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 using namespace eng;
 
@@ -81,10 +82,7 @@ const std::vector<std::string>& NailPresetScene::pictures()
 
 NailPresetScene* NailPresetScene::create()
 {
-    auto* layer = new (std::nothrow) NailPresetScene();
-    if (layer && layer->init()) return static_cast<NailPresetScene*>(layer->autorelease());
-    delete layer;
-    return nullptr;
+    return eng::createWith<NailPresetScene>();
 }
 
 bool NailPresetScene::init()
@@ -105,6 +103,11 @@ bool NailPresetScene::init()
     initGridView();
     initArmature();
     initPageControl();
+
+    // The hand wears the colour the editor's finger will show: the one picked last,
+    // on this visit or an earlier one (3 until the player picks one).
+    _colorIndex = GameData::getInstance()->getFingerId();
+    if (_armature) changeClothes(_armature, "hand", _colorIndex, true);
 
     nailDesignCallBack(FingerLayer::kFingerNone, nails()->renderDesignNail(FingerLayer::kFinger2), true);
 
@@ -201,9 +204,7 @@ void NailPresetScene::changeClothes(Armature* armature, const std::string& name,
             file = formatString("%s/ch_color/%s_%ld.png", root.c_str(), name.c_str(), index);
         Sprite* piece = files->isFileExist(file) ? Sprite::create(file) : nullptr;
         if (piece) {
-            bone->changeDisplayWithIndex(0, true);
-            if (auto* skin = dynamic_cast<Sprite*>(bone->getDisplayRenderNode()))
-                skin->setSpriteFrame(piece->getSpriteFrame());
+            BoneSkin::put(bone, piece, BoneSkin::NoSprite::Keep);
         } else if (hideMissing) {
             bone->changeDisplayWithIndex(-1, true);
         }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Classes/nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 #include "engine/Engine.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/StudioLayer.h"
-#include "nailpreset/core/FingerLayer.h"
-#include "nailpreset/core/StageHelper.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     void removeCallBack() {}
     void enterAction();
     bool onBackKeyDown() override { return false; }
+    void beforeExitScene(std::function<void()> /*callback*/) {}
+    // An older widget handler; no widget is bound to it.
+    void uiClick(eng::Ref* /*sender*/, eng::ui::Widget::TouchEventType /*phase*/) {}
 
     // Tabs and item panel
     void toolTouchCallBack(eng::Ref* sender, eng::ui::Widget::TouchEventType phase);

@@ -1,5 +1,8 @@
-#include "scene/PhotoScene.h"
+#include "Classes/scene/PhotoScene.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/util/UIButtonLayer.h"
+#include "Classes/util/UtilSet.h"
 #include "engine/studio/LayoutReader.h"
 #include "engine/studio/Timeline.h"
 #include "engine/ui/Button.h"
@@ -9,9 +12,6 @@
 #include "kit/bridges/RuntimePermissionManager.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "util/UIButtonLayer.h"
-#include "util/UtilSet.h"
 
 #include <cctype>
 

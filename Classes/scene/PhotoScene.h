@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Classes/scene/RuntimePermissionDelegate.h"
 #include "engine/Engine.h"
 #include "kit/layers/StudioLayer.h"
-#include "scene/RuntimePermissionDelegate.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "util/BoneUtil.h"
+#include "Classes/util/BoneUtil.h"
 
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureDataManager.h"

@@ -1,4 +1,4 @@
-#include "util/Capture.h"
+#include "Classes/util/Capture.h"
 
 #include <algorithm>
 

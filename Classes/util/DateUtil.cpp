@@ -1,4 +1,4 @@
-#include "util/DateUtil.h"
+#include "Classes/util/DateUtil.h"
 
 #include "engine/Engine.h"
 

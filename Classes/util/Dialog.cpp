@@ -1,6 +1,6 @@
-#include "util/Dialog.h"
+#include "Classes/util/Dialog.h"
 
-#include "util/CMAudioUtil.h"
+#include "kit/util/CMAudioUtil.h"
 
 using namespace eng;
 

@@ -3,8 +3,8 @@
 // its callback the answer and removes itself.
 #pragma once
 
+#include "Classes/util/DialogCallback.h"
 #include "engine/Engine.h"
-#include "util/DialogCallback.h"
 
 #include <string>
 

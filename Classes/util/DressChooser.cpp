@@ -1,8 +1,8 @@
-#include "util/DressChooser.h"
+#include "Classes/util/DressChooser.h"
 
+#include "Classes/manage/GameController.h"
 #include "engine/Engine.h"
-#include "manage/GameController.h"
-#include "util/CMAudioUtil.h"
+#include "kit/util/CMAudioUtil.h"
 
 using namespace eng;
 

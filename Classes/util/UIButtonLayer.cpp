@@ -1,11 +1,11 @@
-#include "util/UIButtonLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 
-#include "bridges/QrnInternalLibManager.h"
-#include "bridges/QrnMoreGameButton.h"
-#include "bridges/QrnMoreGameManager.h"
+#include "Classes/manage/GameController.h"
 #include "engine/Engine.h"
-#include "manage/GameController.h"
-#include "util/CMAudioUtil.h"
+#include "kit/bridges/QrnInternalLibManager.h"
+#include "kit/bridges/QrnMoreGameButton.h"
+#include "kit/bridges/QrnMoreGameManager.h"
+#include "kit/util/CMAudioUtil.h"
 
 using namespace eng;
 
@@ -22,13 +22,7 @@ std::vector<std::string> UIButtonLayer::withPictures(std::vector<std::string> sc
 
 UIButtonLayer* UIButtonLayer::create(const std::string& layoutFile, bool flag)
 {
-    auto* layer = new (std::nothrow) UIButtonLayer();
-    if (layer && layer->init(layoutFile, flag)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return eng::createWith<UIButtonLayer>(layoutFile, flag);
 }
 
 bool UIButtonLayer::init(const std::string& layoutFile, bool flag)

@@ -1,11 +1,11 @@
-#include "util/UtilSet.h"
+#include "Classes/util/UtilSet.h"
 
+#include "Classes/util/BoneUtil.h"
+#include "Classes/util/Capture.h"
+#include "Classes/util/LockLayer.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
 #include "engine/studio/LayoutReader.h"
-#include "util/BoneUtil.h"
-#include "util/Capture.h"
-#include "util/LockLayer.h"
 
 #include <algorithm>
 #include <climits>

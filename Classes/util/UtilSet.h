@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Classes/util/DateUtil.h"
+#include "Classes/util/WidgetLookup.h"
 #include "engine/Engine.h"
 #include "engine/ui/Widget.h"
-#include "util/DateUtil.h"
-#include "util/WidgetLookup.h"
 
 #include <functional>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "util/WidgetLookup.h"
+#include "Classes/util/WidgetLookup.h"
 
 #include "engine/ui/Button.h"
 

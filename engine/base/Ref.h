@@ -59,6 +59,20 @@ T* createWith(Args&&... args)
     return nullptr;
 }
 
+// The same for a class whose init goes by another name:
+// createWith<Sprite>(&Sprite::initWithFile, file).
+template <typename T, typename Base, typename... Params, typename... Args>
+T* createWith(bool (Base::*init)(Params...), Args&&... args)
+{
+    T* obj = new (std::nothrow) T();
+    if (obj && (obj->*init)(static_cast<Args&&>(args)...)) {
+        obj->autorelease();
+        return obj;
+    }
+    delete obj;
+    return nullptr;
+}
+
 // Declares the usual static create() for a class with a public constructor and init().
 #define ENG_CREATE_FUNC(T) \
     static T* create() { return ::eng::createWith<T>(); }

@@ -17,10 +17,7 @@ ClippingNode* ClippingNode::create() { return createWith<ClippingNode>(); }
 
 ClippingNode* ClippingNode::create(Node* stencil)
 {
-    auto* c = new (std::nothrow) ClippingNode();
-    if (c && c->init(stencil)) return static_cast<ClippingNode*>(c->autorelease());
-    delete c;
-    return nullptr;
+    return createWith<ClippingNode>(stencil);
 }
 
 bool ClippingNode::init() { return init(nullptr); }

@@ -317,18 +317,12 @@ ParticleSystem::~ParticleSystem() { safeRelease(_texture); }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithFile(plistFile)) return static_cast<ParticleSystem*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>(&ParticleSystem::initWithFile, plistFile);
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const Config& config, Texture2D* texture)
 {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithConfig(config, texture)) return static_cast<ParticleSystem*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>(&ParticleSystem::initWithConfig, config, texture);
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile)

@@ -33,10 +33,7 @@ RenderTexture::~RenderTexture()
 
 RenderTexture* RenderTexture::create(int width, int height, bool withDepthStencil)
 {
-    auto* rt = new (std::nothrow) RenderTexture();
-    if (rt && rt->initWithSize(width, height, withDepthStencil)) return static_cast<RenderTexture*>(rt->autorelease());
-    delete rt;
-    return nullptr;
+    return createWith<RenderTexture>(&RenderTexture::initWithSize, width, height, withDepthStencil);
 }
 
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat, bool withDepthStencil)

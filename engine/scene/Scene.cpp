@@ -40,18 +40,14 @@ LayerColor* LayerColor::create() { return createWith<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& color)
 {
-    LayerColor* l = new (std::nothrow) LayerColor();
-    if (l && l->initWithColor(color)) return static_cast<LayerColor*>(l->autorelease());
-    delete l;
-    return nullptr;
+    using Init = bool (LayerColor::*)(const Color4B&);
+    return createWith<LayerColor>(static_cast<Init>(&LayerColor::initWithColor), color);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height)
 {
-    LayerColor* l = new (std::nothrow) LayerColor();
-    if (l && l->initWithColor(color, width, height)) return static_cast<LayerColor*>(l->autorelease());
-    delete l;
-    return nullptr;
+    using Init = bool (LayerColor::*)(const Color4B&, float, float);
+    return createWith<LayerColor>(static_cast<Init>(&LayerColor::initWithColor), color, width, height);
 }
 
 bool LayerColor::init()

@@ -71,34 +71,24 @@ Sprite* Sprite::create() { return createWith<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file)
 {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFile(file)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Sprite>(&Sprite::initWithFile, file);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture)
 {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    using Init = bool (Sprite::*)(Texture2D*);
+    return createWith<Sprite>(static_cast<Init>(&Sprite::initWithTexture), texture);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect)
 {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture, rect)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    using Init = bool (Sprite::*)(Texture2D*, const Rect&);
+    return createWith<Sprite>(static_cast<Init>(&Sprite::initWithTexture), texture, rect);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame)
 {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 bool Sprite::init()

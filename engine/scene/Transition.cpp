@@ -70,10 +70,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene)
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color)
 {
-    auto* t = new (std::nothrow) TransitionFade();
-    if (t && t->initWithDuration(duration, scene, color)) return static_cast<TransitionFade*>(t->autorelease());
-    delete t;
-    return nullptr;
+    return createWith<TransitionFade>(&TransitionFade::initWithDuration, duration, scene, color);
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color)

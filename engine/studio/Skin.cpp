@@ -8,21 +8,14 @@ Skin* Skin::create() { return createWith<Skin>(); }
 
 Skin* Skin::create(const std::string& file)
 {
-    auto* s = new (std::nothrow) Skin();
-    if (s && s->initWithFile(file)) {
-        s->_imageName = file;
-        return static_cast<Skin*>(s->autorelease());
-    }
-    delete s;
-    return nullptr;
+    Skin* s = createWith<Skin>(&Skin::initWithFile, file);
+    if (s) s->_imageName = file;
+    return s;
 }
 
 Skin* Skin::createWithSpriteFrame(SpriteFrame* frame)
 {
-    auto* s = new (std::nothrow) Skin();
-    if (s && s->initWithSpriteFrame(frame)) return static_cast<Skin*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Skin>(&Skin::initWithSpriteFrame, frame);
 }
 
 Bone* Skin::getBone() const { return dynamic_cast<Bone*>(getParent()); }

@@ -39,6 +39,17 @@ void IAPAdapter::showFrameOn(int index)
     }
 }
 
+void IAPAdapter::addChooseFrame(Node* cell, int z)
+{
+    if (!cell || _frameImage.empty() || cell->getChildByTag(kFrameTag)) return;
+    Sprite* frame = Sprite::create(_frameImage);
+    if (!frame) return;
+    const Size& s = cell->getContentSize();
+    frame->setPosition(s.width * 0.5f, s.height * 0.5f);
+    cell->addChild(frame, z, kFrameTag);
+    frame->setVisible(false);
+}
+
 void IAPAdapter::setChoose(int index)
 {
     if (_frameImage.empty()) return;

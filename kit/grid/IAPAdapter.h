@@ -1,9 +1,10 @@
 // An adapter that frames the chosen item of each category.
 //
-// Each cell may carry a hidden frame as its child with tag 10 (added by a
-// subclass's itemView). The adapter remembers one chosen 1-based index per
-// category ("type"); a category met for the first time gets item 1. With an
-// empty frame image nothing is framed or remembered.
+// Each cell may carry a hidden frame as its child with tag 10 (a subclass's
+// itemView adds it with addChooseFrame, at the depth its cells want). The
+// adapter remembers one chosen 1-based index per category ("type"); a category
+// met for the first time gets item 1. With an empty frame image nothing is
+// framed or remembered.
 #pragma once
 
 #include "kit/grid/Adapter.h"
@@ -42,6 +43,9 @@ public:
 
 protected:
     void showFrameOn(int index);
+    // Gives `cell` its hidden frame at local z `z`, centred; once per cell, and
+    // nothing without a frame image.
+    void addChooseFrame(eng::Node* cell, int z);
 
     std::string _frameImage;
     std::string _type;

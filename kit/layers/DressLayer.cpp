@@ -1,12 +1,12 @@
 #include "kit/layers/DressLayer.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/FileUtility.h"
 
 bool DressLayer::initWithCSBFile(const std::string& path)
@@ -52,10 +52,10 @@ void DressLayer::changeMakeUps(const std::map<std::string, long>& items, float s
     for (const auto& item : items) {
         if (item.second <= 0) continue;
         eng::Bone* bone = _model->getBone(baseKey(item.first) + "_1");
-        eng::Sprite* image = loadItemImage(
+        eng::Sprite* image = BoneSkin::loadQuietly(
             eng::formatString("%s/%s/%ld.png", getDressRootPath().c_str(), item.first.c_str(), item.second));
         if (!bone || !image) continue;
-        if (putOnBone(bone, image)) bone->getDisplayRenderNode()->setScale(scale);
+        if (BoneSkin::put(bone, image, BoneSkin::NoSprite::Keep)) bone->getDisplayRenderNode()->setScale(scale);
     }
 }
 
@@ -68,28 +68,12 @@ void DressLayer::changeClothes(const std::string& type, int index, bool flag)
         eng::Bone* bone = _model->getBone(eng::formatString("%s_%d", base.c_str(), j));
         if (!bone) break;
         eng::Sprite* piece =
-            loadItemImage(eng::formatString("%s/%s/%d_%d.png", root.c_str(), type.c_str(), index, j));
-        if (!piece && j == 1) piece = loadItemImage(eng::formatString("%s/%s/%d.png", root.c_str(), type.c_str(), index));
-        if (piece) putOnBone(bone, piece);
+            BoneSkin::loadQuietly(eng::formatString("%s/%s/%d_%d.png", root.c_str(), type.c_str(), index, j));
+        if (!piece && j == 1) piece = BoneSkin::loadQuietly(eng::formatString("%s/%s/%d.png", root.c_str(), type.c_str(), index));
+        if (piece) BoneSkin::put(bone, piece, BoneSkin::NoSprite::Keep);
         else if (flag) bone->changeDisplayWithIndex(-1, true);
     }
     eng::Director::getInstance()->getTextureCache()->removeUnusedTextures();
-}
-
-eng::Sprite* DressLayer::loadItemImage(const std::string& path)
-{
-    if (!eng::FileUtils::getInstance()->isFileExist(path)) return nullptr;
-    return eng::Sprite::create(path);
-}
-
-bool DressLayer::putOnBone(eng::Bone* bone, eng::Sprite* image)
-{
-    if (!bone) return false;
-    bone->changeDisplayWithIndex(0, true);
-    auto* sprite = dynamic_cast<eng::Sprite*>(bone->getDisplayRenderNode());
-    if (!sprite) return false;
-    if (image) sprite->setSpriteFrame(image->getSpriteFrame());
-    return true;
 }
 
 std::string DressLayer::baseKey(const std::string& key)

@@ -54,12 +54,6 @@ public:
     // "dress/<key>/icon/<index>.png".
     virtual std::string getIconName(const std::string& key, int index);
 
-    // The picture of an item file, or null without a log line when there is no
-    // such file (items are asked for in several forms; most do not exist).
-    static eng::Sprite* loadItemImage(const std::string& path);
-    // Shows `image` on the bone: display 0, forced; true when that display is a
-    // sprite, which then takes the image's frame.
-    static bool putOnBone(eng::Bone* bone, eng::Sprite* image);
     // The key without a "_b" second-set suffix.
     static std::string baseKey(const std::string& key);
 

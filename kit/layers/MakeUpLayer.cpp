@@ -1,7 +1,6 @@
 #include "kit/layers/MakeUpLayer.h"
 
 #include "engine/base/Log.h"
-#include "engine/render/GL.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -12,6 +11,7 @@
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
+#include "kit/util/BoneSkin.h"
 #include "kit/util/CSVParse.h"
 #include "kit/util/FileUtility.h"
 #include "kit/util/FrameWorkHelper.h"
@@ -19,6 +19,12 @@
 #include <cstdlib>
 
 namespace {
+
+// The cells a row of the tools table gives its tool.
+const char* const kToolColumns[] = {"tag",          "defaultImg",  "selectImg",     "useImg",      "page",
+                                    "defaultEffect", "beforeEffect", "usingEffect",  "afterEffect", "clickEffect",
+                                    "logic",         "particle",     "boneName",     "soundLoop",   "soundClick",
+                                    "dragPoint",     "responsePoint", "actionPoint", "targetPath",  "brushPath"};
 
 bool isPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -42,7 +48,11 @@ bool MakeUpLayer::initWithCSBFile(const std::string& path)
     return true;
 }
 
-MakeUpLayer::~MakeUpLayer() { releaseToolManager(); }
+MakeUpLayer::~MakeUpLayer()
+{
+    releaseToolManager();
+    eng::safeRelease(_makeUpSprite);
+}
 
 bool MakeUpLayer::ownsToolManager() const
 {
@@ -81,18 +91,20 @@ ToolPageControl* MakeUpLayer::loadTools(const std::string& path, float barHeight
     bar->setPageChaneCallback([this](int page) { pageChange(page); });
     _toolPage = bar;
     CSVParse table;
-    bool isToolTable = table.openFile(path);
-    // A file that is no tools table (another kind of text, say) would give tools
-    // without pictures or logics: name it once and load none.
-    for (const char* column : {"tag", "defaultImg", "page", "logic"}) {
-        if (isToolTable && table.findColumn(column) < 0) {
-            eng::logError("MakeUpLayer::loadTools: '%s' has no column \"%s\"; no tools loaded", path.c_str(), column);
-            isToolTable = false;
-        }
-    }
-    if (isToolTable) {
+    if (table.openFile(path)) {
+        // A missing column reads as empty cells; say once which ones, so a
+        // renamed or misspelt header is found.
+        std::string missing;
+        for (const char* column : kToolColumns)
+            if (table.findColumn(column) < 0) missing += std::string(missing.empty() ? "" : ", ") + "\"" + column + "\"";
+        if (!missing.empty())
+            eng::logWarn("MakeUpLayer::loadTools: '%s' has no column %s; read as empty", path.c_str(), missing.c_str());
         ToolManager* manager = ToolManager::getInstance();
         for (size_t row = 1; row < table.getRows(); ++row) {
+            // A file cut short or with a damaged quote or comma leaves a row short of cells.
+            if (table.getRow(row).size() < table.getCols())
+                eng::logWarn("MakeUpLayer::loadTools: '%s' row %zu has %zu of the header's %zu cells", path.c_str(), row,
+                             table.getRow(row).size(), table.getCols());
             auto cell = [&](const char* name) -> const std::string& { return table.getData(row, name); };
             Tool* tool = Tool::create(cell("defaultImg"), cell("selectImg"), cell("useImg"));
             if (!tool) continue;
@@ -168,17 +180,8 @@ void MakeUpLayer::changeBoneSkin(const std::string& bone, const std::string& fil
         return;
     }
     eng::Bone* b = _model->getBone(bone);
-    if (!b) return;
-    b->changeDisplayWithIndex(0, true);
-    eng::Sprite* picture = eng::Sprite::create(file);
-    if (!picture) return;
-    if (auto* shown = dynamic_cast<eng::Sprite*>(b->getDisplayRenderNode())) {
-        // The new picture whole: its texture and its rectangle.
-        shown->setSpriteFrame(picture->getSpriteFrame());
-        return;
-    }
-    b->addDisplay(picture, 0);
-    b->changeDisplayWithIndex(0, true);
+    // Switched to display 0 also when the file does not load.
+    if (b) BoneSkin::put(b, eng::Sprite::create(file));
 }
 
 eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)
@@ -204,13 +207,24 @@ eng::Sprite* MakeUpLayer::saveMakeUpSprite(float x, float y)
     }
     rt->end();
     eng::Texture2D* texture = rt->getTexture();
+    // Smooth when shown smaller, through the mipmaps where GL can build them.
     texture->generateMipmap();
-    texture->setTexParameters({GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+    texture->setAntiAliasTexParameters();
     eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
     if (!sprite) return nullptr;
     sprite->setFlippedY(true);
     sprite->setBlendFunc(eng::BlendFunc::ALPHA_PREMULTIPLIED);
     return sprite;
+}
+
+eng::Sprite* MakeUpLayer::getMakeUpSprite() { return _makeUpSprite; }
+
+eng::Sprite* MakeUpLayer::saveMakeUpInMap(float x, float y)
+{
+    eng::Sprite* picture = saveMakeUpSprite(x, y);
+    if (!picture) return nullptr;
+    eng::assignRetained(_makeUpSprite, picture);
+    return picture;
 }
 
 void MakeUpLayer::toolBegin(Tool* tool)

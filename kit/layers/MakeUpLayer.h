@@ -38,7 +38,8 @@ public:
     // effect and logic names, the ToolBean on the model), on the row's page,
     // registered with the ToolManager, then toolAdded. The bar's page-change
     // call-back is pageChange. The bar is returned, not added anywhere; it is
-    // also kept as _toolPage and its current page as _curPageIndex.
+    // also kept as _toolPage and its current page as _curPageIndex. A missing
+    // column or a short row reads as empty cells, with a warning naming the file.
     ToolPageControl* loadTools(const std::string& path, float barHeight, float marginBottom);
     void onEnter() override;
 
@@ -87,7 +88,13 @@ public:
     // listed twice is drawn twice), each bone's display shifted by
     // (width / 2 + x, y) from its place in the armature; mipmapped, flipped
     // upright, premultiplied blending. Autoreleased; null without a model.
-    eng::Sprite* saveMakeUpSprite(float x, float y);
+    virtual eng::Sprite* saveMakeUpSprite(float x, float y);
+    // The picture saveMakeUpInMap kept last, or null.
+    virtual eng::Sprite* getMakeUpSprite();
+    // saveMakeUpSprite(x, y), kept by the module base in place of the one kept
+    // before (retained until replaced or the studio goes); returned, or null
+    // (and the older picture kept) when nothing could be drawn.
+    virtual eng::Sprite* saveMakeUpInMap(float x, float y);
 
     bool onBackKeyDown() override { return true; }
 
@@ -114,4 +121,5 @@ protected:
     eng::Size _makeUpSize;
     float _makeUpScale = 1.f;
     IconCache _iconCache;
+    eng::Sprite* _makeUpSprite = nullptr; // retained; see saveMakeUpInMap
 };

@@ -7,10 +7,7 @@ using namespace eng;
 
 ScribbleArmatureNode* ScribbleArmatureNode::create(const Size& size)
 {
-    auto* node = new (std::nothrow) ScribbleArmatureNode();
-    if (node && node->init(size)) return static_cast<ScribbleArmatureNode*>(node->autorelease());
-    delete node;
-    return nullptr;
+    return eng::createWith<ScribbleArmatureNode>(size);
 }
 
 void ScribbleArmatureNode::bindBone(Bone* bone)

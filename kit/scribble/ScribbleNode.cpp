@@ -17,10 +17,7 @@ ScribbleNode::~ScribbleNode()
 
 ScribbleNode* ScribbleNode::create(const Size& size)
 {
-    auto* node = new (std::nothrow) ScribbleNode();
-    if (node && node->init(size)) return static_cast<ScribbleNode*>(node->autorelease());
-    delete node;
-    return nullptr;
+    return eng::createWith<ScribbleNode>(size);
 }
 
 bool ScribbleNode::init(const Size& size)

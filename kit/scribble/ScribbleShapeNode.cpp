@@ -4,10 +4,7 @@ using namespace eng;
 
 ScribbleShapeNode* ScribbleShapeNode::create(const Size& size)
 {
-    auto* node = new (std::nothrow) ScribbleShapeNode();
-    if (node && node->init(size)) return static_cast<ScribbleShapeNode*>(node->autorelease());
-    delete node;
-    return nullptr;
+    return eng::createWith<ScribbleShapeNode>(size);
 }
 
 bool ScribbleShapeNode::setShape(const std::string& file)

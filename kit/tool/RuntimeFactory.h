@@ -50,16 +50,7 @@ public:
 
 namespace runtime_detail {
 template <typename T> eng::Ref* createAsRef() { return T::createRuntime(); }
-template <typename T> T* createRuntime()
-{
-    T* object = new T();
-    if (!object->init()) {
-        delete object;
-        return nullptr;
-    }
-    object->autorelease();
-    return object;
-}
+template <typename T> T* createRuntime() { return eng::createWith<T>(); }
 } // namespace runtime_detail
 
 #define DECLARE_RUNTIME(Class)                                                                                         \

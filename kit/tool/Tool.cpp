@@ -10,13 +10,7 @@
 
 Tool* Tool::create(const std::string& defaultImg, const std::string& selectImg, const std::string& useImg)
 {
-    auto* tool = new Tool();
-    if (!tool->initWithImages(defaultImg, selectImg, useImg)) {
-        delete tool;
-        return nullptr;
-    }
-    tool->autorelease();
-    return tool;
+    return eng::createWith<Tool>(&Tool::initWithImages, defaultImg, selectImg, useImg);
 }
 
 bool Tool::initWithImages(const std::string& defaultImg, const std::string& selectImg, const std::string& useImg)

@@ -20,13 +20,7 @@ constexpr float kDragOutRise = 30.f;
 
 ToolPageControl* ToolPageControl::create(float height)
 {
-    auto* bar = new ToolPageControl();
-    if (!bar->initWithHeight(height)) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return eng::createWith<ToolPageControl>(&ToolPageControl::initWithHeight, height);
 }
 
 bool ToolPageControl::initWithHeight(float height)

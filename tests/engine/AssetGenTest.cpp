@@ -1,5 +1,6 @@
 // The asset generator run on small manifests of its own: what it writes,
 // what it removes on the next run, and how it refuses bad manifests.
+#include "tests/support/Pixels.h"
 #include "tests/support/TestEnv.h"
 
 #include <cstdio>
@@ -136,13 +137,12 @@ TEST_F(AssetGenTest, WritesJpegDataForJpgNamesWithTransparencyOverWhite)
     Image img;
     ASSERT_TRUE(img.initWithImageFile(out("content/bg/a.jpg").string()));
     ASSERT_EQ(img.getWidth(), 32);
-    const uint8_t* left = img.getData() + (8 * 32 + 4) * 4;
-    const uint8_t* right = img.getData() + (8 * 32 + 28) * 4;
-    EXPECT_GT(left[0], 230);
-    EXPECT_LT(left[1], 30);
-    EXPECT_GT(right[0], 230);
-    EXPECT_GT(right[1], 230);
-    EXPECT_GT(right[2], 230);
+    const Color4B left = pixels::stored(img, 4, 8), right = pixels::stored(img, 28, 8);
+    EXPECT_GT(left.r, 230);
+    EXPECT_LT(left.g, 30);
+    EXPECT_GT(right.r, 230);
+    EXPECT_GT(right.g, 230);
+    EXPECT_GT(right.b, 230);
 }
 
 TEST_F(AssetGenTest, RefusesABadManifestAndLeavesTheTreeAlone)

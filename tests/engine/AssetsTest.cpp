@@ -373,12 +373,6 @@ void walk(Node* node, const std::function<void(Node*)>& visit)
     for (Node* child : node->getChildren()) walk(child, visit);
 }
 
-// A node's content rectangle in world space.
-Rect worldRect(const Node* node)
-{
-    return node->getNodeToWorldTransform().applyToRect(Rect(Vec2(0, 0), node->getContentSize()));
-}
-
 bool inside(const Rect& inner, const Rect& outer, float slack = 0.5f)
 {
     return inner.getMinX() >= outer.getMinX() - slack && inner.getMaxX() <= outer.getMaxX() + slack &&
@@ -518,7 +512,7 @@ TEST_F(AssetTreeTest, TheLayoutsHoldTheWidgetsAndAnimationsTheCoreScenesUse)
     }
 }
 
-TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
+TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopOfEveryScreenShapeClearOfTheRightEdgeColumn)
 {
     for (const char* file : {"studio/btn_5.csb", "studio/btn.csb"}) {
         for (const Size& screen : kScreenShapes) {
@@ -536,29 +530,34 @@ TEST_F(AssetTreeTest, TheTopBarUnfoldsAndFoldsAtTheTopRightOfEveryScreenShape)
                 return names;
             };
 
-            // Folded at first: only the fold/unfold switch, in the top right corner.
+            // The activities keep a column down the right edge for their own buttons
+            // (the nail editor's done in the very corner, the widest 130 points, 10 in).
+            const float column = screen.width - 140;
+            // Folded at first: only the fold/unfold switch, at the top, left of that column.
             Node* unfold = bar.find("btn_Unfold");
             ASSERT_NE(unfold, nullptr);
             EXPECT_EQ(shown(), std::set<std::string>{"btn_Unfold"});
-            Rect corner = worldRect(unfold);
+            Rect corner = testenv::worldBox(unfold);
             EXPECT_TRUE(inside(corner, screenRect)) << describe(corner);
             EXPECT_LE(screen.height - corner.getMaxY(), 60) << describe(corner);
-            EXPECT_LE(screen.width - corner.getMaxX(), 30) << describe(corner);
+            EXPECT_LE(corner.getMaxX(), column) << describe(corner);
+            EXPECT_GE(corner.getMaxX(), column - 60) << describe(corner);
 
             // Unfolded: every button on the screen, none over another.
             EXPECT_EQ(bar.playThrough("in"), 1);
             EXPECT_EQ(shown().size(), kTopBarWidgets.size());
             for (size_t i = 0; i < kTopBarWidgets.size(); ++i) {
-                Rect a = worldRect(bar.find(kTopBarWidgets[i].first));
+                Rect a = testenv::worldBox(bar.find(kTopBarWidgets[i].first));
                 EXPECT_TRUE(inside(a, screenRect)) << kTopBarWidgets[i].first << " " << describe(a);
+                EXPECT_LE(a.getMaxX(), column) << kTopBarWidgets[i].first << " " << describe(a);
                 for (size_t j = i + 1; j < kTopBarWidgets.size(); ++j) {
-                    Rect b = worldRect(bar.find(kTopBarWidgets[j].first));
+                    Rect b = testenv::worldBox(bar.find(kTopBarWidgets[j].first));
                     EXPECT_TRUE(apart(a, b)) << kTopBarWidgets[i].first << " " << describe(a) << " overlaps "
                                              << kTopBarWidgets[j].first << " " << describe(b);
                 }
             }
-            EXPECT_NEAR(worldRect(unfold).getMinX(), corner.getMinX(), 0.01) << "the switch stays where it was";
-            EXPECT_NEAR(worldRect(unfold).getMinY(), corner.getMinY(), 0.01);
+            EXPECT_NEAR(testenv::worldBox(unfold).getMinX(), corner.getMinX(), 0.01) << "the switch stays where it was";
+            EXPECT_NEAR(testenv::worldBox(unfold).getMinY(), corner.getMinY(), 0.01);
 
             // The map hides its own map button; folding and unfolding again keeps it hidden.
             bar.find("btn_map")->setVisible(false);
@@ -585,8 +584,8 @@ TEST_F(AssetTreeTest, TheDialogAndTheHomeScreenSitWhereTheScenesExpectOnEveryScr
         LoadedLayout popup = loadLayout("studio/popup.csb", screen, scene);
         ASSERT_NE(popup.root, nullptr);
         popup.playThrough("in");
-        Rect panel = worldRect(popup.find("popup_bg"));
-        Rect yes = worldRect(popup.find("btn_yes")), no = worldRect(popup.find("btn_no"));
+        Rect panel = testenv::worldBox(popup.find("popup_bg"));
+        Rect yes = testenv::worldBox(popup.find("btn_yes")), no = testenv::worldBox(popup.find("btn_no"));
         EXPECT_TRUE(inside(panel, screenRect)) << describe(panel);
         EXPECT_TRUE(inside(yes, panel)) << describe(yes);
         EXPECT_TRUE(inside(no, panel)) << describe(no);
@@ -597,7 +596,7 @@ TEST_F(AssetTreeTest, TheDialogAndTheHomeScreenSitWhereTheScenesExpectOnEveryScr
         Size said = question->getVirtualRendererSize();
         EXPECT_LE(said.width, question->getContentSize().width);
         EXPECT_LE(said.height, question->getContentSize().height);
-        EXPECT_TRUE(apart(worldRect(question), yes) && apart(worldRect(question), no));
+        EXPECT_TRUE(apart(testenv::worldBox(question), yes) && apart(testenv::worldBox(question), no));
         popup.root->removeFromParent();
 
         // Home: the play button on the play armature, which the scene puts at the
@@ -613,8 +612,8 @@ TEST_F(AssetTreeTest, TheDialogAndTheHomeScreenSitWhereTheScenesExpectOnEveryScr
         armature->setPosition(Vec2(screen.width / 2, screen.height / 2));
         scene->addChild(armature);
         Rect picture = armature->getBoundingBox();
-        Rect button = worldRect(play.find("home_btn_play"));
-        Rect logoRect = worldRect(logo.find("logo"));
+        Rect button = testenv::worldBox(play.find("home_btn_play"));
+        Rect logoRect = testenv::worldBox(logo.find("logo"));
         EXPECT_TRUE(picture.containsPoint(Vec2(button.getMidX(), button.getMidY())))
             << describe(button) << " not on " << describe(picture);
         EXPECT_TRUE(inside(button, screenRect)) << describe(button);

@@ -1,4 +1,4 @@
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/render/RenderTarget.h"
 
@@ -410,9 +410,8 @@ TEST_F(RenderTextureTest, ReadBackIsUprightWithStraightAlpha)
         for (int y = 0; y < h; ++y) {
             int imageRow = flip ? h - 1 - y : y;
             for (int x : {0, 7}) {
-                const uint8_t* p = img->getData() + (static_cast<size_t>(imageRow) * 8 + x) * 4;
                 SCOPED_TRACE("drawn row " + std::to_string(y) + ", x " + std::to_string(x));
-                EXPECT_PIXEL_NEAR(Color4B(p[0], p[1], p[2], p[3]), rows[y].read, rows[y].tolerance);
+                EXPECT_PIXEL_NEAR(pixels::stored(*img, x, imageRow), rows[y].read, rows[y].tolerance);
             }
         }
         img->release();

@@ -25,19 +25,8 @@ std::string writeFile(const std::string& name, const std::string& text)
 // A 64x32 page: the left half red, the right half green.
 void writePage(const std::string& name)
 {
-    std::vector<uint8_t> px(64 * 32 * 4);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t* p = &px[static_cast<size_t>(y * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[1] = x < 32 ? 0 : 255;
-            p[2] = 0;
-            p[3] = 255;
-        }
-    Image img;
-    img.initWithRawData(px.data(), 64, 32);
-    FileUtils::getInstance()->createDirectory(folder());
-    EXPECT_TRUE(img.saveToFile(folder() + "/" + name));
+    testenv::writePng(folder() + "/" + name, 64, 32,
+                      [](int x, int) { return x < 32 ? Color4B(255, 0, 0, 255) : Color4B(0, 255, 0, 255); });
 }
 
 const char* kAtlas = R"(# the makeup building

@@ -1,6 +1,6 @@
 #include "tests/game/GameTestEnv.h"
 
-#include "manage/CMActionManager.h"
+#include "Classes/manage/CMActionManager.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,8 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/support/ScreenShape.h"
 
+#include "Classes/myComponent/CycleScrollView.h"
 #include "kit/util/CMVisibleRect.h"
-#include "myComponent/CycleScrollView.h"
 
 #include <string>
 #include <vector>
@@ -18,28 +19,6 @@ std::string picture(const std::string& name, int w, int h)
     return testenv::writeSolidPng(path, w, h, Color4B(180, 180, 180, 180));
 }
 
-// A headless view of another shape for the test's length.
-class ScreenShape {
-public:
-    explicit ScreenShape(const Size& frame)
-    {
-        Director* d = Director::getInstance();
-        _original = d->getOpenGLView();
-        _original->retain();
-        d->setOpenGLView(GLView::createHeadless(frame));
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-    ~ScreenShape()
-    {
-        Director::getInstance()->setOpenGLView(_original);
-        _original->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
-        _original->release();
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-
-private:
-    GLView* _original;
-};
 
 class CycleScrollViewTest : public gametest::GameTest {};
 
@@ -98,7 +77,7 @@ TEST_F(CycleScrollViewTest, AReloadReplacesTheStripInsteadOfAppendingACopy)
 
 TEST_F(CycleScrollViewTest, NodesGetTheDesignOffsetAcrossTheStrip)
 {
-    ScreenShape tall(Size(640, 1040)); // design offset (0, 40)
+    testenv::ScreenShape tall(Size(640, 1040)); // design offset (0, 40)
     ASSERT_EQ(CMVisibleRect::getDesignOffset(), Vec2(0, 40));
     CycleScrollView* strip = CycleScrollView::create({}, Direction::HORIZONTAL);
     ASSERT_NE(strip, nullptr);

@@ -1,8 +1,8 @@
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/util/Dialog.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/UI.h"
-#include "util/Dialog.h"
 
 #include <string>
 #include <vector>

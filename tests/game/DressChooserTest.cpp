@@ -1,9 +1,9 @@
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/util/DressChooser.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/UI.h"
-#include "scene/AdsLayer.h"
-#include "util/DressChooser.h"
 
 #include <map>
 #include <string>

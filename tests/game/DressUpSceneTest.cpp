@@ -1,4 +1,5 @@
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
@@ -7,17 +8,19 @@
 #include "kit/grid/GridView.h"
 #include "kit/grid/IAPAdapter.h"
 #include "kit/util/FileUtility.h"
-#include "manage/GameController.h"
-#include "manage/GameData.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "scene/DressUpScene.h"
-#include "scene/DressUpSceneDiva.h"
-#include "scene/PlaceholderScene.h"
-#include "util/LockLayer.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/DressUpScene.h"
+#include "Classes/scene/DressUpSceneDiva.h"
+#include "Classes/scene/MakeUpScene.h"
+#include "tests/game/PlaceholderScene.h"
+#include "Classes/util/LockLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 #include "kit/util/CMVisibleRect.h"
 
+#include <cstdlib>
 #include <string>
 
 using namespace eng;
@@ -61,6 +64,30 @@ protected:
     {
         room->onCheckBoxClick(box(room, name), ui::CheckBox::EventType::SELECTED);
         testenv::tick(1.1);
+    }
+    // Puts an item on as a tap on its cell does (the second room records its bottoms then).
+    static void pick(DressUpScene* room, const std::string& type, int index)
+    {
+        std::string base = DressLayer::baseKey(type);
+        if (room->getCurrentType() != base) {
+            room->hideGrid();
+            testenv::tick(0.5);
+            openCategory(room, base);
+        }
+        room->itemClick(room->getGridView(), index);
+    }
+    // The colour on the screen at a point of a bone's display (its own pixels, from the bottom left).
+    static Color4B screenAt(DressUpScene* room, const std::string& boneName, const Vec2& inDisplay)
+    {
+        testenv::frame();
+        Image frame;
+        EXPECT_TRUE(testenv::readFrame(frame));
+        Vec2 at = room->getModel()->getBone(boneName)->getDisplayRenderNode()->convertToWorldSpace(inDisplay);
+        return testenv::framePixel(frame, static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+    static bool near(const Color4B& a, const Color4B& b, int tolerance = 12)
+    {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
     static bool locked() { return Director::getInstance()->getRunningScene()->getChildByTag(kLockLayerTag); }
     // The picture file a bone shows now ("" when hidden).
@@ -226,6 +253,120 @@ TEST_F(DressUpSceneTest, ADressTakesOffTopAndBottomsAndTheReverse)
             }
         }
     }
+}
+
+TEST_F(DressUpSceneTest, EachCategoryShowsExactlyThePiecesOfItsLastItemWhateverCameBefore)
+{
+    struct Look {
+        const char* bone;
+        std::string picture; // "" hidden
+    };
+    struct Case {
+        const char* what;
+        bool diva;
+        int bottomsIdAtEntry; // what an earlier visit to the second room left
+        std::vector<std::pair<const char*, int>> picks;
+        std::vector<Look> looks;
+    };
+    const std::string m = "content/makeup/";
+    const Case cases[] = {
+        {"boot tops go with shoes 3", false, 5, {{"shoes", 3}, {"shoes", 4}},
+         {{"shoes_1", m + "shoes/4.png"}, {"shoes_2", ""}}},
+        {"the star goes with headwear 3", false, 5, {{"headwear", 3}, {"headwear", 4}},
+         {{"headwear_1", m + "headwear/4.png"}, {"headwear_2", ""}}},
+        {"the wand goes with costume 3", false, 5, {{"costume", 3}, {"costume", 1}},
+         {{"costume_1", m + "costume/1.png"}, {"costume_2", ""}}},
+        {"a dress hides both halves of the bottoms", false, 5, {{"bottoms", 3}, {"dress", 1}},
+         {{"dress_1", m + "dress/1.png"}, {"bottoms_1", ""}, {"bottoms_2", ""}, {"top_1", ""}}},
+        {"a top after the dress brings both halves back", false, 5, {{"bottoms", 3}, {"dress", 1}, {"top", 2}},
+         {{"top_1", m + "top/2.png"}, {"bottoms_1", m + "bottoms/3_1.png"}, {"bottoms_2", m + "bottoms/3_2.png"},
+          {"dress_1", ""}}},
+        {"bottoms after a two-piece dress", false, 5, {{"dress", 3}, {"bottoms", 1}},
+         {{"bottoms_1", m + "bottoms/1.png"}, {"bottoms_2", ""}, {"top_1", "studio/animation/dress1/top.png"},
+          {"dress_1", ""}, {"dress_2", ""}}},
+        {"the second dress keeps what the first took off", false, 5,
+         {{"bottoms", 3}, {"dress", 1}, {"dress", 2}, {"top", 1}},
+         {{"bottoms_1", m + "bottoms/3_1.png"}, {"bottoms_2", m + "bottoms/3_2.png"}}},
+        {"second room: B3, a dress, then a top", true, 5, {{"bottoms_b", 3}, {"dress_b", 1}, {"top_b", 2}},
+         {{"bottoms_1", m + "bottoms_b/3_1.png"}, {"bottoms_2", m + "bottoms_b/3_2.png"}, {"dress_1", ""}}},
+        {"second room: a later visit after bottoms B1", true, 1, {{"dress_b", 1}, {"top_b", 1}},
+         {{"bottoms_1", m + "bottoms_b/5_1.png"}, {"bottoms_2", m + "bottoms_b/5_2.png"}}},
+        {"second room: one-piece bottoms, a dress, a top", true, 5, {{"bottoms_b", 1}, {"dress_b", 2}, {"top_b", 3}},
+         {{"bottoms_1", m + "bottoms_b/1.png"}, {"bottoms_2", ""}}},
+        {"second room: shoes B3 then B4", true, 5, {{"shoes_b", 3}, {"shoes_b", 4}},
+         {{"shoes_1", m + "shoes_b/4.png"}, {"shoes_2", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameData::getInstance()->setBottomsId(c.bottomsIdAtEntry);
+        DressUpScene* room = open(c.diva);
+        for (const auto& item : c.picks) pick(room, item.first, item.second);
+        for (const Look& look : c.looks) EXPECT_EQ(shown(room, look.bone), look.picture) << look.bone;
+    }
+}
+
+TEST_F(DressUpSceneTest, ATwoPieceItemFromTheStudioReachesTheModelQuietly)
+{
+    struct Case {
+        bool diva;
+        const char* key;
+        long index;
+        std::string first, second;
+        Color4B star;
+    };
+    const Case cases[] = {
+        {false, "headwear", 3, "content/makeup/headwear/3_1.png", "content/makeup/headwear/3_2.png",
+         Color4B(0x26, 0xa6, 0x9a, 255)},
+        {true, "headwear_b", 2, "content/makeup/headwear_b/2_1.png", "content/makeup/headwear_b/2_2.png",
+         Color4B(0xec, 0x40, 0x7a, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        GameData::getInstance()->initAllDatas();
+        GameData::getInstance()->setMakeUpData(c.key, c.index);
+        LogCapture logs;
+        DressUpScene* room = open(c.diva);
+        EXPECT_EQ(shown(room, "headwear_1"), c.first);
+        EXPECT_EQ(shown(room, "headwear_2"), c.second);
+        // The ornament is on the screen: the middle of the star.
+        EXPECT_TRUE(near(screenAt(room, "headwear_2", Vec2(45, 35)), c.star));
+        EXPECT_FALSE(logs.contains("not found"));
+    }
+}
+
+TEST_F(DressUpSceneTest, AFaceFromTheStudioWithNothingPaintedKeepsHerLipsAndBrows)
+{
+    // The studio's own picture of her face, nothing painted on it.
+    testenv::runScene(MakeUpScene::scene());
+    auto* studio = gametest::findInScene<MakeUpScene>("MakeUpScene");
+    ASSERT_NE(studio, nullptr);
+    testenv::tick(1.5);
+    Sprite* face = studio->saveMakeUpSprite(6.5f, 76);
+    ASSERT_NE(face, nullptr);
+    face->retain();
+
+    const Color4B skin(0xf7, 0xd5, 0xbd, 255);
+    // Points of the head picture (from its bottom left): the middle of the lips and of the left brow.
+    const Vec2 lips(75, 42), brow(48, 133);
+    for (bool diva : {false, true}) {
+        SCOPED_TRACE(diva ? "second room" : "first room");
+        GameData::getInstance()->setMakeUpSprite(nullptr);
+        DressUpScene* bare = open(diva);
+        Color4B lipsBare = screenAt(bare, "head", lips), browBare = screenAt(bare, "head", brow);
+
+        face->retain();
+        GameData::getInstance()->setMakeUpSprite(face);
+        DressUpScene* room = open(diva);
+        ASSERT_EQ(room->getModel()->getBone("make")->getCurrentDisplayIndex(), 1);
+        Color4B lipsShown = screenAt(room, "head", lips), browShown = screenAt(room, "head", brow);
+        EXPECT_GT(lipsShown.r, lipsShown.g + 50); // lips, not skin
+        EXPECT_LT(browShown.r + 30, skin.r);      // a brow, darker than the skin
+        // The same face as without the picture: it adds only what was painted.
+        EXPECT_TRUE(near(lipsShown, lipsBare, 6));
+        EXPECT_TRUE(near(browShown, browBare, 6));
+    }
+    GameData::getInstance()->setMakeUpSprite(nullptr);
+    face->release();
 }
 
 TEST_F(DressUpSceneTest, PraiseVoicesAndPutOnSoundsPlayOnceInTheirCoolDowns)
@@ -395,10 +536,8 @@ TEST_F(DressUpSceneTest, NextKeepsThePictureOfTheDressedModelOnceAndGoesToTheNai
         Image image;
         ASSERT_TRUE(back->readImage(image, false));
         Vec2 dress = room->getModel()->convertToWorldSpace(Vec2(0, -150)) - CMVisibleRect::getDesignOffset();
-        const unsigned char* px = image.getData() + (static_cast<int>(dress.y) * image.getWidth() +
-                                                     static_cast<int>(dress.x)) * 4;
-        EXPECT_EQ(px[3], 255);
-        EXPECT_EQ(image.getData()[3], 0);                   // a corner: nothing drawn
+        EXPECT_EQ(pixels::stored(image, static_cast<int>(dress.x), static_cast<int>(dress.y)).a, 255);
+        EXPECT_EQ(pixels::stored(image, 0, 0).a, 0); // a corner: nothing drawn
         EXPECT_EQ(gametest::finishSceneChange(), "NailPresetScene");
     }
 }

@@ -1,8 +1,8 @@
 #include "tests/game/NailTestSupport.h"
 
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
 #include "kit/scribble/ScribbleShapeNode.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
 
 using namespace eng;
 using namespace nailtest;
@@ -30,6 +30,27 @@ protected:
     static void paintAcross(FingerLayer* layer, float fy)
     {
         drag(nailPoint(layer, -0.2f, fy), nailPoint(layer, 1.2f, fy), 0, 12);
+    }
+    // Where a node's point of its parent's space lands on the screen.
+    static Vec2 onScreen(const Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+    static Rect screenRect(const Node* node)
+    {
+        return node->getNodeToWorldTransform().applyToRect(Rect(Vec2::ZERO, node->getContentSize()));
+    }
+    // Drawn over everything else of the finger layer: no sibling has a higher z,
+    // and none of the same z came later.
+    static bool drawnOnTop(FingerLayer* layer, const Node* node)
+    {
+        bool after = false;
+        for (const Node* other : layer->getChildren()) {
+            if (other == node) {
+                after = true;
+                continue;
+            }
+            if (other->getLocalZOrder() > node->getLocalZOrder()) return false;
+            if (after && other->getLocalZOrder() == node->getLocalZOrder()) return false;
+        }
+        return true;
     }
     static NailDecoSprite* onlyGem(FingerLayer* layer)
     {
@@ -74,22 +95,24 @@ TEST_F(FingerLayerTest, TheTouchParticleFollowsThePaintingFingerOnly)
     FingerLayer* layer = showFinger();
     ParticleSystem* particle = layer->getTouchParticle();
     ASSERT_NE(particle, nullptr);
-    EXPECT_EQ(particle->getPosition(), Vec2(-500, -500));
-    EXPECT_EQ(particle->getLocalZOrder(), FingerLayer::kTopZ);
+    const Rect screen(Vec2::ZERO, Director::getInstance()->getVisibleSize());
+    auto offScreen = [&] { return !screen.containsPoint(onScreen(particle)); };
+    EXPECT_TRUE(offScreen());
+    EXPECT_TRUE(drawnOnTop(layer, particle));
 
     const Vec2 a = nailPoint(layer, 0.3f, 0.5f), b = nailPoint(layer, 0.7f, 0.6f);
     testenv::touchBegin(a);
     testenv::touchMove(b);
-    EXPECT_EQ(particle->getPosition(), Vec2(-500, -500)) << "painting is off";
+    EXPECT_TRUE(offScreen()) << "painting is off";
     testenv::touchEnd(b);
 
     layer->setPaintEnable(true);
     testenv::touchBegin(a);
-    EXPECT_EQ(particle->getPosition(), a);
+    EXPECT_EQ(onScreen(particle), a);
     testenv::touchMove(b);
-    EXPECT_EQ(particle->getPosition(), b);
+    EXPECT_EQ(onScreen(particle), b);
     testenv::touchEnd(b);
-    EXPECT_EQ(particle->getPosition(), Vec2(-500, -500));
+    EXPECT_TRUE(offScreen());
 }
 
 TEST_F(FingerLayerTest, TheStickerShowsOnTheNailAndIsRemembered)
@@ -163,16 +186,17 @@ TEST_F(FingerLayerTest, ANewOutlineKeepsTheDesignAndGemsJudgeReleasesByIt)
 TEST_F(FingerLayerTest, GemsAndDecorationsFlyInAndLandNearTheNailLayersMiddle)
 {
     FingerLayer* layer = showFinger();
-    const Size nail = layer->getNailLayer()->getContentSize();
-    const Size clip = layer->getClipingNode()->getContentSize();
+    // The nail layer's middle, on the screen.
+    const Rect nailArea = screenRect(layer->getNailLayer());
+    const Vec2 middle(nailArea.getMidX(), nailArea.getMidY());
     struct Case {
         bool gem;
-        Vec2 start;
         float dxMax, dyMin, dyMax;
     } cases[] = {
-        {true, {nail.width / 2, nail.height / 2 - 200}, 20, -40, 0},
-        {false, {clip.width / 2, clip.height / 2 - 200}, 10, -10, 10},
+        {true, 20, -40, 0},
+        {false, 10, -10, 10},
     };
+    std::vector<Vec2> starts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gem ? "gem" : "decoration");
         LayerColor* holder = c.gem ? layer->getGemLayer() : layer->getDecorateLayer();
@@ -181,17 +205,25 @@ TEST_F(FingerLayerTest, GemsAndDecorationsFlyInAndLandNearTheNailLayersMiddle)
             else layer->addDecorate("content/naildesign/decorate/2.png");
             auto* sprite = dynamic_cast<NailDecoSprite*>(holder->getChildren()[holder->getChildrenCount() - 2]);
             ASSERT_NE(sprite, nullptr) << "the sprite, then its burst";
-            EXPECT_EQ(sprite->getPosition(), c.start);
+            const Vec2 start = onScreen(sprite);
+            if (i == 0) starts.push_back(start);
             EXPECT_TRUE(dynamic_cast<ParticleSystem*>(holder->getChildren().back()));
             EXPECT_FLOAT_EQ(sprite->getMaxScale(), 2.0f);
             EXPECT_FLOAT_EQ(sprite->getMinScale(), 0.5f);
             testenv::tick(0.25);
-            const Vec2 d = sprite->getPosition() - Vec2(nail.width / 2, nail.height / 2);
+            // Up from straight below the nail, onto it.
+            const Vec2 landed = onScreen(sprite);
+            EXPECT_NEAR(start.x, middle.x, 0.5);
+            EXPECT_GT(landed.y - start.y, 150);
+            EXPECT_TRUE(layer->getActiveRect().containsPoint(landed)) << landed.x << "," << landed.y;
+            const Vec2 d = landed - middle;
             EXPECT_LE(std::fabs(d.x), c.dxMax);
             EXPECT_GE(d.y, c.dyMin);
             EXPECT_LE(d.y, c.dyMax);
         }
     }
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[0].y - starts[1].y, 100, 0.5) << "a gem starts higher than a decoration";
     EXPECT_EQ(NailDecoSprite::create("content/naildesign/gem/none.png"), nullptr);
     const size_t gems = layer->getGemLayer()->getChildrenCount();
     layer->addGem("content/naildesign/gem/none.png");
@@ -216,7 +248,7 @@ TEST_F(FingerLayerTest, TheZoomHintShowsForTheFirstItemOfARunOnlyAndATapRemovesI
         testenv::tick(0.25);
         ASSERT_EQ(hints().size(), 1u);
         Armature* hint = hints()[0];
-        EXPECT_EQ(hint->getLocalZOrder(), FingerLayer::kTopZ);
+        EXPECT_TRUE(drawnOnTop(layer, hint));
         EXPECT_FLOAT_EQ(hint->getScaleX(), gemFirst ? -1.f : 1.f);
         EXPECT_FLOAT_EQ(hint->getScaleY(), gemFirst ? -1.f : 1.f);
         EXPECT_FALSE(FingerLayer::_bFirstTips);
@@ -238,9 +270,16 @@ TEST_F(FingerLayerTest, TheSwipeHintRunsOncePerPickAndIsNotDoubled)
     layer->setStickerScribble(kRed);
     Node* hint = skin->getChildByTag(FingerLayer::kScribbleTipsTag);
     ASSERT_NE(hint, nullptr);
+    // It starts at the top of the finger, inside its width, and sweeps down over the nail.
     const Vec2 start = hint->getPosition();
-    EXPECT_EQ(start, Vec2(80, skin->getContentSize().height));
+    const Rect finger = screenRect(skin);
+    const Rect first = screenRect(hint);
+    EXPECT_NEAR(first.getMaxY(), finger.getMaxY(), 0.5);
+    EXPECT_GT(first.getMinX(), finger.getMinX());
+    EXPECT_LT(first.getMinX(), finger.getMaxX());
+    EXPECT_TRUE(first.intersectsRect(layer->getActiveRect()));
     testenv::tick(1.0);
+    EXPECT_TRUE(screenRect(hint).intersectsRect(layer->getActiveRect()));
     layer->setStickerScribble("content/naildesign/bottle_1/2.png");
     int count = 0;
     for (Node* n : skin->getChildren()) count += n->getTag() == FingerLayer::kScribbleTipsTag;
@@ -304,6 +343,7 @@ TEST_F(FingerLayerTest, TheHeldCopyIsDrawnOverTheNailsEdgeWhileTheGemIsOutsideTh
 TEST_F(FingerLayerTest, TheRenderedNailIsTheNailLayersSizeWithTheNailAtItsFoot)
 {
     FingerLayer* layer = showFinger();
+    const Rect shown = screenRect(layer->getNailLayer());
     RenderTexture* rt = layer->renderDesignNail();
     ASSERT_NE(rt, nullptr);
     const Size nail = layer->getNailLayer()->getContentSize();
@@ -314,9 +354,8 @@ TEST_F(FingerLayerTest, TheRenderedNailIsTheNailLayersSizeWithTheNailAtItsFoot)
     EXPECT_TRUE(rt->getSprite()->getTexture()->isAntiAlias());
     EXPECT_TRUE(colorNear(texturePixel(rt, static_cast<int>(clip.width / 2), static_cast<int>(clip.height / 3)), kBareNail));
     EXPECT_EQ(texturePixel(rt, static_cast<int>(clip.width / 2), static_cast<int>(clip.height + 100)).a, 0);
-    // The layer stands where it stood.
-    EXPECT_EQ(layer->getNailLayer()->getAnchorPoint(), Vec2(0.5f, 0));
-    EXPECT_EQ(layer->getNailLayer()->getPosition(), Vec2(layer->getFingerSkin()->getContentSize().width * 0.5f - 7, 445));
+    // The nail stands where it stood on the screen.
+    EXPECT_EQ(screenRect(layer->getNailLayer()), shown);
 }
 
 TEST_F(FingerLayerTest, ClosingTheLayerEndsItsHintsLandingsAndDeletions)
@@ -361,9 +400,13 @@ TEST_F(FingerLayerTest, EverythingTheLayerLoadsIsInTheAssetTree)
     layer->setRemover();
     layer->backRemover();
     for (const std::string& line : logs.lines()) {
+        // The decoration sprite's trace: "<operation> : <text>"; an error ends " : ERROR in <class>::<operation>".
+        bool trace = false;
+        for (const char* operation : {"touchBegan : ", "touchMoved : ", "anchorAtPoint : ", "getViewRect : "})
+            trace = trace || line.rfind(operation, 0) == 0;
         const bool known = line.rfind("Color4B(", 0) == 0 || line.rfind("Color4F(", 0) == 0 ||
                            line == "Warning: Dot use this function frequently" || line.rfind("set ++++++", 0) == 0 ||
-                           line.find(" : ") != std::string::npos; // the decoration sprite's trace
+                           (trace && line.find("ERROR") == std::string::npos);
         EXPECT_TRUE(known) << line;
     }
 }

@@ -3,10 +3,10 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SilentAudio.h"
 #include "kit/bridges/AdsManager.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/util/CMAudioUtil.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/SceneController.h"
+#include "Classes/manage/SceneController.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,9 +1,10 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/support/Pixels.h"
 
-#include "manage/GameData.h"
-#include "nailpreset/core/StageHelper.h"
-#include "util/LockLayer.h"
-#include "util/UtilSet.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/util/LockLayer.h"
+#include "Classes/util/UtilSet.h"
 
 #include <vector>
 
@@ -152,10 +153,7 @@ TEST_F(HelpersTest, CapturesDrawWhereTheirRulesSayAndRestoreTheNodes)
     ASSERT_NE(rt, nullptr);
     Image* img = rt->newImage();
     // Anchor (0.5, 0.4) at the centre, scale 1: rows from h/2 - 40 to h/2 + 60.
-    auto alphaAt = [&](float x, float y) {
-        int row = img->getHeight() - 1 - static_cast<int>(y);
-        return img->getData()[(static_cast<size_t>(row) * img->getWidth() + static_cast<size_t>(x)) * 4 + 3];
-    };
+    auto alphaAt = [&](float x, float y) { return pixels::at(*img, static_cast<int>(x), static_cast<int>(y)).a; };
     EXPECT_EQ(alphaAt(v.width / 2, v.height / 2 + 55), 255);
     EXPECT_EQ(alphaAt(v.width / 2, v.height / 2 - 45), 0);
     img->release();
@@ -169,10 +167,7 @@ TEST_F(HelpersTest, CapturesDrawWhereTheirRulesSayAndRestoreTheNodes)
     node->setScale(1.f);
     RenderTexture* big = StageHelper::getInstance()->captureScreen({node}, Size(v.width * 2, v.height * 2), true);
     Image* bigImg = big->newImage();
-    auto bigAlpha = [&](float x, float y) {
-        int row = bigImg->getHeight() - 1 - static_cast<int>(y);
-        return bigImg->getData()[(static_cast<size_t>(row) * bigImg->getWidth() + static_cast<size_t>(x)) * 4 + 3];
-    };
+    auto bigAlpha = [&](float x, float y) { return pixels::at(*bigImg, static_cast<int>(x), static_cast<int>(y)).a; };
     EXPECT_EQ(bigAlpha(v.width + 45, v.height), 255);
     EXPECT_EQ(bigAlpha(v.width + 55, v.height), 0);
     bigImg->release();

@@ -3,16 +3,16 @@
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
 #include "engine/ui/UI.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameController.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "scene/HomeScene.h"
-#include "util/Dialog.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/HomeScene.h"
+#include "Classes/util/Dialog.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <filesystem>
 #include <fstream>

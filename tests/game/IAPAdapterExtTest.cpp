@@ -1,7 +1,7 @@
 #include "tests/game/GameTestEnv.h"
 
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
 #include "kit/grid/GridView.h"
-#include "nailpreset/core/IAPAdapterExt.h"
 
 using namespace eng;
 

@@ -1,7 +1,7 @@
 #include "tests/support/TestEnv.h"
 
+#include "Classes/util/IapRewardAdapter.h"
 #include "kit/grid/GridView.h"
-#include "util/IapRewardAdapter.h"
 
 #include <vector>
 

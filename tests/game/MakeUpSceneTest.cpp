@@ -1,24 +1,26 @@
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/manage/GameData.h"
+#include "Classes/myeffect/MyEffect.h"
+#include "Classes/myeffect/MyLogic.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/MakeUpScene.h"
+#include "Classes/util/DressChooser.h"
+#include "Classes/util/IapRewardAdapter.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/event/Touch.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/Bone.h"
 #include "kit/grid/GridView.h"
 #include "kit/grid/IAPAdapter.h"
+#include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/tool/Tool.h"
 #include "kit/tool/ToolManager.h"
 #include "kit/tool/ToolPageControl.h"
-#include "manage/GameData.h"
-#include "myeffect/MyEffect.h"
-#include "myeffect/MyLogic.h"
-#include "scene/AdsLayer.h"
-#include "scene/MakeUpScene.h"
-#include "util/DressChooser.h"
-#include "util/IapRewardAdapter.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,34 @@ TEST_F(MakeUpSceneTest, TheStudioStandsAsBuiltWithEveryToolNamedByItsPlace)
     auto* lip = dynamic_cast<Logic_MakeUp*>(studio->getToolPage()->getTool(std::string("lip_gross_5"))->getLogic());
     ASSERT_NE(lip, nullptr);
     EXPECT_EQ(lip->getIndex(), 5);
+}
+
+// After a use (and a brush kept in the hand let go) every slot of the bar still
+// shows pictures of its own, so the player can tell the tools apart.
+TEST_F(MakeUpSceneTest, AfterItsUseEverySlotStillShowsWhichToolItIs)
+{
+    ToolManager* manager = ToolManager::getInstance();
+    ToolPageControl* bar = studio->getToolPage();
+    for (Tool* t : bar->getTools()) {
+        manager->executeEffect(t, t->getUsingState(), manager->getUsingNames(), false);
+        manager->executeEffect(t, t->getAfterState(), manager->getAfterNames(), false);
+        if (manager->isActive(t)) manager->exitActive();
+    }
+    studio->setVisible(false); // nothing to look at while the brushes glide home
+    testenv::tick(2.5);
+    std::map<std::vector<Texture2D*>, std::string> shownBy;
+    for (Tool* t : bar->getTools()) {
+        std::vector<Texture2D*> shown;
+        for (Node* child : t->getChildren()) {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite && sprite->isVisible() && sprite->getDisplayedOpacity() > 0 && sprite->getTexture())
+                shown.push_back(sprite->getTexture());
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_FALSE(shown.empty()) << t->getName();
+        auto [first, fresh] = shownBy.emplace(shown, t->getName());
+        EXPECT_TRUE(fresh) << t->getName() << " looks like " << first->second;
+    }
 }
 
 TEST_F(MakeUpSceneTest, EveryLogicOfTheToolsTableIsMadeAndFindsItsBone)
@@ -272,31 +302,59 @@ TEST_F(MakeUpSceneTest, EachPlaceOpensThePanelsOrPlaysItsVoicePool)
 {
     const std::vector<std::string> A = {"sound/makeup/fantastic.mp3", "sound/diva dress/Adorable.mp3", "sound/makeup/i like the look.mp3"};
     const std::vector<std::string> B = {"sound/makeup/great choice.mp3", "sound/makeup/awesome.mp3"};
+    const std::vector<std::string> C = {"sound/makeup/cool.mp3", "sound/makeup/this is perfect for me.mp3"};
     const std::vector<std::string> D = {"sound/makeup/I love this color palette.mp3", "sound/makeup/You are reading my mind.mp3"};
     const std::vector<std::string> E = {"sound/model/makeup/Stunning color.mp3", "sound/model/makeup/glitters on my eyes.mp3"};
     const std::vector<std::string> F = {"sound/makeup/make it more dramatic.mp3", "sound/makeup/awesome.mp3"};
     const std::vector<std::string> G = {"sound/makeup/this is my favorite.mp3", "sound/makeup/cool.mp3"};
     const std::vector<std::string> H = {"sound/makeup/Stunning color.mp3", "sound/makeup/awesome.mp3"};
+    const std::vector<std::string> I = {"sound/model/makeup/fantastic.mp3", "sound/model/makeup/cool.mp3",
+                                        "sound/model/makeup/make it more dramatic.mp3"};
+    const std::vector<std::string> thanks = {"sound/model/hidd/thanks.mp3"};
+    const std::vector<std::string> lens = {"sound/makeup/i like the look.mp3", "sound/makeup/fantastic.mp3"};
+    const std::vector<std::string> hair = {"sound/diva dress/Great choice.mp3", "sound/diva dress/try another one.mp3",
+                                           "sound/diva dress/So cute.mp3", "sound/diva dress/fantastic.mp3"};
+    const std::vector<std::string> jewel = {"sound/makeup/this is perfect for me.mp3", "sound/makeup/awesome.mp3",
+                                            "sound/makeup/cool.mp3", "sound/diva dress/try another one.mp3",
+                                            "sound/makeup/i like the look.mp3"};
     const std::vector<std::string> none;
     struct Case {
         Pos pos;
         bool opensPanels;
-        const std::vector<std::string>& pool;
+        const std::vector<std::string>& begins; // the use begins
+        const std::vector<std::string>& ends;   // the use ends
+        const std::vector<std::string>& item;   // the first item of the opened panel is tapped
     };
-    const Case cases[] = {{{1, 1}, true, none}, {{2, 1}, false, none}, {{2, 2}, true, B}, {{3, 2}, true, D}, {{3, 3}, true, E},
-                          {{4, 6}, false, F},   {{5, 3}, false, G},   {{6, 5}, false, H}, {{7, 1}, false, none},
-                          {{7, 4}, false, A},   {{8, 8}, false, A},   {{9, 2}, true, none}, {{10, 1}, true, none}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(formatString("(%d, %d)", c.pos.page, c.pos.index));
-        studio->pageChange(1); // panels closed, no panel tool
-        studio->setVisible(false); // nothing to look at while the cool-down runs out
-        testenv::tick(3.1);
+    const Case cases[] = {{{1, 1}, true, none, none, hair},   {{2, 1}, false, none, I, none},    {{2, 2}, true, B, I, lens},
+                          {{2, 3}, true, C, none, none},      {{3, 2}, true, D, none, none},     {{3, 3}, true, E, none, none},
+                          {{4, 6}, false, F, none, none},     {{5, 3}, false, G, thanks, none},  {{5, 5}, false, G, thanks, none},
+                          {{6, 5}, false, H, thanks, none},   {{6, 2}, false, H, thanks, none},  {{7, 1}, false, none, none, none},
+                          {{7, 4}, false, A, none, none},     {{8, 8}, false, A, none, none},    {{9, 1}, true, none, none, jewel},
+                          {{9, 2}, true, none, none, jewel},  {{10, 1}, true, none, none, jewel}, {{10, 2}, true, none, none, hair}};
+    // Past every cool-down (the longest is 4 s), with nothing to look at meanwhile.
+    auto coolDown = [this] {
+        studio->setVisible(false);
+        testenv::tick(4.1);
         studio->setVisible(true);
         audio()->clear();
-        studio->toolBegin(tool(c.pos.page, c.pos.index));
-        EXPECT_EQ(studio->getPanelTool() == tool(c.pos.page, c.pos.index), c.opensPanels);
+    };
+    auto heard = [this](const std::vector<std::string>& pool) { return voices(pool) == (pool.empty() ? 0u : 1u); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatString("(%d, %d)", c.pos.page, c.pos.index));
+        Tool* t = tool(c.pos.page, c.pos.index);
+        studio->pageChange(1); // panels closed, no panel tool
+        coolDown();
+        studio->toolBegin(t);
+        EXPECT_EQ(studio->getPanelTool() == t, c.opensPanels);
         EXPECT_EQ(audio()->effectCount("sound/tool/select7.mp3"), c.opensPanels ? 1u : 0u);
-        EXPECT_EQ(voices(c.pool), c.pool.empty() ? 0u : 1u);
+        EXPECT_TRUE(heard(c.begins)) << "as the use begins";
+        coolDown();
+        studio->toolEnd(t);
+        EXPECT_TRUE(heard(c.ends)) << "as the use ends";
+        if (!c.opensPanels) continue;
+        coolDown();
+        studio->itemClick(studio->getGoodGrid(), 1);
+        EXPECT_TRUE(heard(c.item)) << "for the item";
     }
 }
 
@@ -441,6 +499,21 @@ TEST_F(MakeUpSceneTest, ALeftStudioLeavesTheToolManagerEmpty)
     testenv::tick(0.1);
     EXPECT_TRUE(ToolManager::getInstance()->getTools().empty());
     EXPECT_EQ(ToolManager::getInstance()->getParent(), nullptr);
+}
+
+TEST_F(MakeUpSceneTest, TheBackKeyChangesNothingAndALeftStudioNoLongerHearsIt)
+{
+    KeypadDispatchCenter* keys = KeypadDispatchCenter::getInstance();
+    EXPECT_TRUE(keys->hasDelegate(studio));
+    EventKeyboard back(KeyCode::KEY_BACK, false);
+    studio->getEventDispatcher()->dispatchEvent(&back);
+    testenv::tick(0.5);
+    EXPECT_EQ(gametest::findInScene<MakeUpScene>("MakeUpScene"), studio);
+    studio->retain(); // kept past the stage to look at it
+    testenv::runScene(Scene::create());
+    testenv::tick(0.1);
+    EXPECT_FALSE(keys->hasDelegate(studio));
+    studio->release();
 }
 
 TEST_F(MakeUpSceneTest, AStudioBuiltBeforeTheOldOneWentKeepsTheToolManager)

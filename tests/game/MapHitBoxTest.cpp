@@ -2,7 +2,7 @@
 // more than a whole round of their animations.
 #include "tests/game/GameTestEnv.h"
 
-#include "scene/MapScene.h"
+#include "Classes/scene/MapScene.h"
 
 #include <vector>
 

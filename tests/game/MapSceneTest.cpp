@@ -1,19 +1,19 @@
 #include "tests/game/GameTestEnv.h"
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/myComponent/CycleScrollView.h"
+#include "Classes/nailpreset/core/StageHelper.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/MapScene.h"
+#include "Classes/util/LockLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/SkeletonNode.h"
 #include "engine/ui/Widget.h"
 #include "kit/layers/KeypadDispatchCenter.h"
-#include "manage/GameController.h"
-#include "manage/SceneController.h"
-#include "myComponent/CycleScrollView.h"
-#include "nailpreset/core/StageHelper.h"
-#include "scene/AdsLayer.h"
-#include "scene/MapScene.h"
-#include "scene/PlaceholderScene.h"
-#include "util/LockLayer.h"
-#include "util/UIButtonLayer.h"
+#include "tests/game/PlaceholderScene.h"
 
 #include <map>
 #include <string>
@@ -25,6 +25,17 @@ namespace {
 
 const char* const kBuildingFolders[] = {"nail", "makeup", "dressupwomen", "dress", "photo"};
 
+// Where each building stands on the street (the middle of its foot, in strip
+// points) and how large it is drawn.
+const struct {
+    Vec2 foot;
+    float scale;
+} kStreet[] = {{{1346.26f, 308.62f}, 0.8f},
+               {{418.93f, 338.49f}, 0.8f},
+               {{906.09f, 569.97f}, 0.9f},
+               {{980.68f, 569.97f}, 0.9f},
+               {{1794.1f, 437.0f}, 0.8f}};
+
 std::string fixtureRoot() { return testenv::scratchDir() + "/mapfix/"; }
 
 // A skeleton of one w×h region standing on its origin (x from -w/2 to w/2, y
@@ -34,10 +45,7 @@ void writeSkeleton(const std::string& dir, int w, int h)
     FileUtils* files = FileUtils::getInstance();
     std::string folder = fixtureRoot() + dir;
     files->createDirectory(folder);
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 220);
-    Image page;
-    page.initWithRawData(px.data(), w, h);
-    EXPECT_TRUE(page.saveToFile(folder + "/skeleton.png"));
+    testenv::writeSolidPng(folder + "/skeleton.png", w, h, Color4B(220, 220, 220, 220));
     std::string atlas = "page: skeleton.png\nregion: body\n  xy: 0, 0\n  size: " + std::to_string(w) + ", " +
                         std::to_string(h) + "\n";
     std::string json = R"({"bones": [{"name": "root"}, {"name": "body", "parent": "root"}],
@@ -124,16 +132,19 @@ TEST_F(MapSceneTest, BuildingsAndPartsStandWhereTheTablesPutThem)
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getName(), std::to_string(i));
         EXPECT_EQ(b->getParent(), map->getStrip()->getContainer());
-        EXPECT_EQ(b->getPosition(), kMapModelInfos[i].position);
-        EXPECT_EQ(b->getLocalZOrder(), kMapModelInfos[i].zOrder);
-        EXPECT_FLOAT_EQ(b->getScale(), kMapModelInfos[i].scale);
         EXPECT_EQ(b->getCurrentAnimationName(0), "animation");
-        // The hit box is the drawn region around the node's position, its scale not applied;
+        // Drawn from its foot up, at its scale.
+        const Vec2 foot = kStreet[i].foot;
+        Rect drawn = b->getBoundingBox();
+        EXPECT_NEAR(drawn.getMidX(), foot.x, 0.01);
+        EXPECT_NEAR(drawn.getMinY(), foot.y, 0.01);
+        EXPECT_NEAR(drawn.size.width, 160 * kStreet[i].scale, 0.01);
+        EXPECT_NEAR(drawn.size.height, 200 * kStreet[i].scale, 0.01);
+        // The hit box is the drawn region around the foot, its scale not applied;
         // the slot that never drew is left out.
         Rect box = map->getSkeletonBoundingBox(b);
-        Vec2 p = kMapModelInfos[i].position;
-        EXPECT_NEAR(box.getMinX(), p.x - 80, 0.01);
-        EXPECT_NEAR(box.getMinY(), p.y, 0.01);
+        EXPECT_NEAR(box.getMinX(), foot.x - 80, 0.01);
+        EXPECT_NEAR(box.getMinY(), foot.y, 0.01);
         EXPECT_NEAR(box.size.width, 160, 0.01);
         EXPECT_NEAR(box.size.height, 200, 0.01);
     }
@@ -259,29 +270,28 @@ TEST_F(MapSceneTest, TheZoomScalesAboutTheBuildingAndMovesItTowardsTheMiddle)
     MapScene* map = showMap();
     ASSERT_NE(map, nullptr);
     LayerColor* container = map->getStrip()->getContainer();
-    Size size = container->getContentSize();
 
-    // The dress building stands above the screen's middle: the zoom also moves it down.
-    Vec2 at = bringIntoView(map, 3);
-    Vec2 world = container->convertToWorldSpace(kMapModelInfos[3].position);
-    Vec2 before = container->getPosition();
-    testenv::tap(at);
-    Vec2 p = kMapModelInfos[3].position;
-    EXPECT_EQ(container->getAnchorPoint(), Vec2(p.x / size.width, p.y / size.height));
-    EXPECT_EQ(map->getZoomShift(), Vec2(320, 480) - world);
+    // The dress building stands above the screen's middle: the zoom brings its
+    // foot to the middle of the screen, scaling about it.
+    auto footOnScreen = [&](int index) { return container->convertToWorldSpace(kStreet[index].foot); };
+    testenv::tap(bringIntoView(map, 3));
     testenv::tick(0.7);
     EXPECT_FLOAT_EQ(container->getScale(), 1.35f);
-    EXPECT_NEAR(container->getPosition().x, before.x + map->getZoomShift().x, 0.01);
-    EXPECT_NEAR(container->getPosition().y, before.y + map->getZoomShift().y, 0.01);
+    EXPECT_NEAR(footOnScreen(3).x, 320, 0.01);
+    EXPECT_NEAR(footOnScreen(3).y, 480, 0.01);
+    EXPECT_NEAR(map->getBuildings()[3]->getBoundingBox().size.width * container->getScale(), 160 * 0.9f * 1.35f, 0.01)
+        << "drawn larger";
     EXPECT_EQ(container->getOpacity(), 0);
 
-    // The make-up building stands below the middle: no vertical move.
+    // The make-up building stands below the middle: it only moves across.
     MapScene::_vScrollOffset = Vec2::ZERO;
     map = showMap();
     container = map->getStrip()->getContainer();
-    testenv::tap(container->convertToWorldSpace(kMapModelInfos[1].position + Vec2(0, 100)));
-    EXPECT_FLOAT_EQ(map->getZoomShift().x, 320 - kMapModelInfos[1].position.x);
-    EXPECT_EQ(map->getZoomShift().y, 0.f);
+    const float footHeight = footOnScreen(1).y;
+    testenv::tap(container->convertToWorldSpace(kStreet[1].foot + Vec2(0, 100)));
+    testenv::tick(0.7);
+    EXPECT_NEAR(footOnScreen(1).x, 320, 0.01);
+    EXPECT_NEAR(footOnScreen(1).y, footHeight, 0.01);
 }
 
 TEST_F(MapSceneTest, ClosingTheChooserZoomsBackOnceHoweverOftenTheDressBuildingWasTapped)

@@ -1,8 +1,8 @@
 #include "tests/game/NailTestSupport.h"
 
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
 #include "kit/scribble/ScribbleShapeNode.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
 
 using namespace eng;
 using namespace nailtest;

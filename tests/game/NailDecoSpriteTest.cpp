@@ -1,6 +1,6 @@
 #include "tests/game/NailTestSupport.h"
 
-#include "nailpreset/core/NailDecoSprite.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
 
 #include <cmath>
 

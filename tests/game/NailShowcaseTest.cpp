@@ -2,7 +2,7 @@
 // saved under the build folder for a person to look at.
 #include "tests/game/NailTestSupport.h"
 
-#include "nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailController.h"
 
 #include <filesystem>
 

@@ -1,6 +1,9 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/support/ScreenShape.h"
 #include "tests/game/NailTestSupport.h"
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Album.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/studio/Armature.h"
@@ -9,18 +12,19 @@
 #include "engine/ui/Helper.h"
 #include "kit/util/FileUtility.h"
 #include "engine/ui/Button.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/grid/GridView.h"
 #include "kit/util/CMVisibleRect.h"
-#include "manage/GameData.h"
-#include "myComponent/PageViewer.h"
-#include "nailpreset/NailDesignLayer.h"
-#include "nailpreset/core/IAPAdapterExt.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
-#include "scene/LoadingScene.h"
-#include "scene/NailPresetScene.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/myComponent/PageViewer.h"
+#include "Classes/nailpreset/NailDesignLayer.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
+#include "Classes/scene/LoadingScene.h"
+#include "Classes/scene/NailPresetScene.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,32 +43,9 @@ Texture2D* textureOf(const std::string& file) { return Director::getInstance()->
 // Whether a picture file's pixel (x, y from the lower left) is within 16 of a colour in each channel.
 bool pixelNear(const std::string& file, int x, int y, const Color3B& expected)
 {
-    Image image;
-    if (!image.initWithImageFile(file)) return false;
-    const uint8_t* p = image.getData() + (static_cast<size_t>(image.getHeight() - 1 - y) * image.getWidth() + x) * 4;
-    return std::abs(p[0] - expected.r) <= 16 && std::abs(p[1] - expected.g) <= 16 && std::abs(p[2] - expected.b) <= 16;
+    return pixels::nearRgb(pixels::inFile(file, x, y), Color4B(expected, 255), 16);
 }
 
-// Puts a headless view of the given frame on the director while it lives.
-class ScreenFrame {
-public:
-    explicit ScreenFrame(const Size& frame) : _original(Director::getInstance()->getOpenGLView())
-    {
-        _original->retain();
-        Director::getInstance()->setOpenGLView(GLView::createHeadless(frame));
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-    ~ScreenFrame()
-    {
-        Director::getInstance()->setOpenGLView(_original);
-        _original->setDesignResolutionSize(640, 960, ResolutionPolicy::NO_BORDER);
-        _original->release();
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-
-private:
-    GLView* _original;
-};
 
 class NailStudioTest : public gametest::GameTest {
 protected:
@@ -136,6 +117,35 @@ public:
     {
         gametest::tapNode(tab(name));
         testenv::tick(1.0);
+    }
+    // Closes a freshly opened editor of the middle nail while its swipe hint runs,
+    // then opens it again and checks that nothing of the finger stayed frozen.
+    void closeMidHint(const char* button, bool tapped);
+    // The grid items whose chosen frame shows, as "2 " or "" for none.
+    std::string framedItems(IAPAdapterExt* adapter) const
+    {
+        std::string framed;
+        for (int i = 1; adapter->getItem(i); ++i) {
+            Node* frame = adapter->getItem(i)->getChildByTag(10);
+            if (frame && frame->isVisible()) framed += std::to_string(i) + " ";
+        }
+        return framed;
+    }
+    size_t praiseVoicesPlayed() const
+    {
+        size_t played = 0;
+        for (const char* voice : {"sound/makeup/fantastic.mp3", "sound/makeup/cool.mp3",
+                                  "sound/makeup/You are reading my mind.mp3", "sound/makeup/awesome.mp3",
+                                  "sound/diva dress/Adorable.mp3", "sound/makeup/this is perfect for me.mp3",
+                                  "sound/makeup/great choice.mp3"})
+            played += audio()->effectCount(voice);
+        return played;
+    }
+    void openCategory(NailDesignLayer* layer, const std::string& name)
+    {
+        for (ui::CheckBox* m : layer->getMenus())
+            if (m->getName() == name) layer->menuClick(m, 0, 0);
+        testenv::tick(0.6);
     }
 
     NailPresetScene* _studio = nullptr;
@@ -320,7 +330,7 @@ TEST_F(NailStudioTest, ThePanelComesBackToWhereItCameFromOnEveryScreenShape)
 {
     for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
         SCOPED_TRACE(frame.width);
-        ScreenFrame screen(frame);
+        testenv::ScreenShape screen(frame);
         ASSERT_NE(showStudio(), nullptr);
         Sprite* panel = _studio->getItemPopup();
         ASSERT_NE(panel, nullptr);
@@ -488,14 +498,69 @@ TEST_F(NailStudioTest, APickInEachCategoryPaintsStickersOrDecoratesTheNail)
 
 TEST_F(NailStudioTest, AFingerClosedMidHintComesBackWithNothingFrozenAndStillPaints)
 {
+    // Every way of closing: the two buttons, and the second handler that no widget is bound to.
+    struct Case {
+        const char* name;
+        const char* button;
+        bool tapped;
+    } cases[] = {
+        {"done tapped", "public_btn_done", true},
+        {"apply-all tapped", "public_btn_applyall", true},
+        {"done by the second handler", "public_btn_done", false},
+        {"apply-all by the second handler", "public_btn_applyall", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showStudio(), nullptr);
+        closeMidHint(c.button, c.tapped);
+    }
+}
+
+TEST_F(NailStudioTest, TheSecondHandlerClosesOnlyForALiftOnDoneOrApplyAll)
+{
     ASSERT_NE(showStudio(), nullptr);
+    NailDesignLayer* layer = openNail(2);
+    ASSERT_NE(layer, nullptr);
+    Node* done = layer->getUILayer()->getChildByName("public_btn_done");
+    ASSERT_NE(done, nullptr);
+    using Phase = ui::Widget::TouchEventType;
+    for (Phase phase : {Phase::BEGAN, Phase::MOVED, Phase::CANCELED}) layer->buttonClick(done, phase);
+    layer->buttonClick(layer->getMenuBox(), Phase::ENDED);
+    layer->buttonClick(nullptr, Phase::ENDED);
+    testenv::frame();
+    ASSERT_EQ(editor(), layer);
+    std::vector<Texture2D*> before;
+    for (int k = 1; k <= 5; ++k) before.push_back(skin(k)->getTexture());
+    audio()->clear();
+    FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger1);
+    layer->retain(); // whatever still holds the editor, the finger is given back
+    layer->buttonClick(done, Phase::ENDED);
+    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr) << "the finger leaves the editor before it goes";
+    layer->release();
+    testenv::frame();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(audio()->effectCount("sound/ui/button_common2.mp3"), 1u);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(skin(k)->getTexture() != before[static_cast<size_t>(k - 1)], k == 2) << "bone f_nail_" << k;
+}
+
+void NailStudioTest::closeMidHint(const char* button, bool tapped)
+{
     NailDesignLayer* layer = openNail(3);
     ASSERT_NE(layer, nullptr);
     FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger2);
     auto hint = [finger] { return finger->getFingerSkin()->getChildByTag(FingerLayer::kScribbleTipsTag); };
     layer->itemClick(layer->getGridView(), 1); // the first polish pick shows the swipe hint
     ASSERT_NE(hint(), nullptr);
-    tapEditorButton("public_btn_done");
+    if (tapped) {
+        tapEditorButton(button);
+    } else {
+        layer->buttonClick(layer->getUILayer()->getChildByName(button), ui::Widget::TouchEventType::ENDED);
+        testenv::frame();
+    }
+    ASSERT_EQ(editor(), nullptr);
+    EXPECT_EQ(finger->getParent(), nullptr) << "the finger went back to the controller";
 
     layer = openNail(3);
     ASSERT_NE(layer, nullptr);
@@ -510,6 +575,171 @@ TEST_F(NailStudioTest, AFingerClosedMidHintComesBackWithNothingFrozenAndStillPai
     EXPECT_EQ(nailtest::canvasPixelAt(finger, mid).a, 0);
     nailtest::drag(nailtest::nailPoint(finger, 0.2f, 0.5f), nailtest::nailPoint(finger, 0.8f, 0.5f));
     EXPECT_GT(nailtest::canvasPixelAt(finger, mid).a, 0) << "the finger's touches came back with it";
+    tapEditorButton("public_btn_done");
+}
+
+TEST_F(NailStudioTest, TheHandWearsTheRememberedColourOnEveryVisit)
+{
+    auto handPiece = [this] {
+        return dynamic_cast<Sprite*>(_studio->getArmature()->getBone("hand_1")->getDisplayRenderNode())->getTexture();
+    };
+    auto editorFinger = [this](int nail) {
+        EXPECT_NE(openNail(nail), nullptr);
+        Texture2D* shown = nails()->getFingerLayerByType(static_cast<FingerLayer::FingerType>(nail - 1))
+                               ->getFingerSkin()
+                               ->getTexture();
+        tapEditorButton("public_btn_done");
+        return shown;
+    };
+    // The first visit: the colour every play starts with, on the hand as on the editor's finger.
+    ASSERT_NE(showStudio(), nullptr);
+    EXPECT_EQ(_studio->getColorIndex(), 3);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/3_1.png"));
+    EXPECT_EQ(editorFinger(1), textureOf("content/naildesign/fingers/finger_3.png"));
+    pickTab("ch_color");
+    _studio->itemClick(_studio->getGridView(), 2);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/2_1.png"));
+
+    // The next visit is a new studio; the hand and the finger still agree.
+    ASSERT_NE(showStudio(), nullptr);
+    EXPECT_EQ(_studio->getColorIndex(), 2);
+    EXPECT_EQ(handPiece(), textureOf("content/nailpreset/hand/2_1.png"));
+    EXPECT_EQ(editorFinger(4), textureOf("content/naildesign/fingers/finger_2.png"));
+}
+
+TEST_F(NailStudioTest, TheEditorsButtonsAndTheTopBarStandApartOnEveryScreenShape)
+{
+    auto apart = [](const Rect& a, const Rect& b) {
+        return a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() || a.getMaxY() <= b.getMinY() ||
+               b.getMaxY() <= a.getMinY();
+    };
+    const char* const bar[] = {"btn_Unfold", "btn_home", "btn_rate", "btn_more", "btn_music", "btn_map"};
+    for (Size frame : {Size(640, 960), Size(768, 1024), Size(360, 780)}) {
+        SCOPED_TRACE(frame.width);
+        testenv::ScreenShape screen(frame);
+        const Size visible = CMVisibleRect::getVisibleSize();
+        ASSERT_NE(showStudio(), nullptr);
+        NailDesignLayer* layer = openNail(2);
+        ASSERT_NE(layer, nullptr);
+        // Everything the player can tap at the top: the editor's and the studio's own buttons,
+        // and the top bars, folded and unfolded (the editor hides its bar's map button).
+        std::vector<std::pair<std::string, Node*>> studioButtons, editorButtons;
+        for (const char* name : {"btn_photo", "btn_next"})
+            studioButtons.emplace_back(name, _studio->getUILayer()->getChildByName(name));
+        for (const char* name : {"public_btn_done", "public_btn_applyall"})
+            editorButtons.emplace_back(name, layer->getUILayer()->getChildByName(name));
+        Node* done = editorButtons[0].second;
+        Node* applyAll = editorButtons[1].second;
+        ASSERT_NE(done, nullptr);
+        ASSERT_NE(applyAll, nullptr);
+        // Done stands in the top right corner, apply-all right under it.
+        const Rect doneRect = testenv::worldBox(done), allRect = testenv::worldBox(applyAll);
+        EXPECT_NEAR(visible.width - doneRect.getMaxX(), 10, 0.5);
+        EXPECT_LE(visible.height - doneRect.getMaxY(), 20);
+        EXPECT_GE(visible.height - doneRect.getMaxY(), 0);
+        EXPECT_NEAR(doneRect.getMinY() - allRect.getMaxY(), 16, 0.5);
+        for (bool unfolded : {false, true}) {
+            SCOPED_TRACE(unfolded ? "unfolded" : "folded");
+            for (auto [owner, buttons] : {std::make_pair(_studio->getButtonLayer(), studioButtons),
+                                          std::make_pair(layer->getButtonLayer(), editorButtons)}) {
+                ASSERT_NE(owner, nullptr);
+                if (unfolded) owner->playUIAction("in", false);
+                testenv::tick(1.0);
+                for (const char* name : bar) {
+                    Node* widget = ui::Helper::findNodeByName(owner, name);
+                    if (!widget || !widget->isVisibleInTree()) continue;
+                    for (const auto& [buttonName, button] : buttons) {
+                        ASSERT_NE(button, nullptr) << buttonName;
+                        EXPECT_TRUE(apart(testenv::worldBox(widget), testenv::worldBox(button))) << name << " over " << buttonName;
+                    }
+                }
+            }
+        }
+        // What a tap in each place hits: the corner closes the editor, the bar's switch folds the bar.
+        _studio->getButtonLayer()->playUIAction("out", false);
+        layer->getButtonLayer()->playUIAction("out", false);
+        testenv::tick(1.0);
+        Node* unfold = ui::Helper::findNodeByName(layer->getButtonLayer(), "btn_Unfold");
+        ASSERT_NE(unfold, nullptr);
+        gametest::tapNode(unfold);
+        testenv::tick(1.0);
+        EXPECT_TRUE(layer->getButtonLayer()->isOpenNow());
+        ASSERT_EQ(editor(), layer);
+        testenv::tap(Vec2(doneRect.getMidX(), doneRect.getMidY()));
+        testenv::frame();
+        EXPECT_EQ(editor(), nullptr);
+    }
+}
+
+TEST_F(NailStudioTest, TheFramedStickerToggles)
+{
+    struct Case {
+        std::vector<int> taps;
+        const char* framed;
+        int sticker;
+    } cases[] = {
+        // Item 1 counts as chosen when the category is first shown: its first tap frames nothing.
+        {{1}, "", 1},
+        {{1, 1}, "1 ", 1},
+        {{2}, "2 ", 2},
+        {{2, 2}, "", 2},
+        {{2, 2, 2}, "2 ", 2},
+        {{2, 3}, "3 ", 3},
+        {{3, 2, 2}, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.taps));
+        ASSERT_NE(showStudio(), nullptr);
+        NailDesignLayer* layer = openNail(4);
+        ASSERT_NE(layer, nullptr);
+        openCategory(layer, "sticker");
+        ASSERT_EQ(layer->getAdapter()->getType(), "sticker");
+        for (int item : c.taps) layer->itemClick(layer->getGridView(), item);
+        EXPECT_EQ(framedItems(layer->getAdapter()), c.framed);
+        const std::string file = formatString("content/naildesign/sticker/%d.png", c.sticker);
+        FingerLayer* finger = nails()->getFingerLayerByType(FingerLayer::kFinger3);
+        EXPECT_EQ(finger->getSticker()->getName(), file);
+        EXPECT_EQ(finger->getSticker()->getTexture(), textureOf(file));
+        EXPECT_EQ(nails()->getCurFile(), file);
+    }
+}
+
+TEST_F(NailStudioTest, PraiseVoicesCoolDownForFourSecondsInTheStudioAndFiveInTheEditor)
+{
+    // The studio re-arms 4 s after every pick; the editor 5 s after the voice only.
+    struct Case {
+        const char* name;
+        bool editorPicks;
+        std::vector<double> at; // seconds of each pick
+        size_t voices;
+    } cases[] = {
+        {"studio, 2 s apart", false, {0, 2}, 1},
+        {"studio, 4 s apart", false, {0, 4.1}, 2},
+        {"studio, a later pick's re-arm", false, {0, 3.9, 4.1, 8.0}, 3},
+        {"editor, 4 s apart", true, {0, 4.1}, 1},
+        {"editor, 5 s apart", true, {0, 5.1}, 2},
+        {"editor, only the voice re-arms", true, {0, 3.9, 4.1, 8.0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showStudio(), nullptr);
+        std::function<void()> pick = [this] { _studio->itemClick(_studio->getGridView(), 1); };
+        if (c.editorPicks) {
+            NailDesignLayer* layer = openNail(1);
+            ASSERT_NE(layer, nullptr);
+            pick = [layer] { layer->itemClick(layer->getGridView(), 1); };
+        }
+        audio()->clear();
+        double now = 0;
+        for (double t : c.at) {
+            testenv::tick(t - now);
+            now = t;
+            pick();
+        }
+        testenv::frame();
+        EXPECT_EQ(praiseVoicesPlayed(), c.voices);
+        if (c.editorPicks) tapEditorButton("public_btn_done");
+    }
 }
 
 TEST_F(NailStudioTest, TheCameraSavesTheHandAndBackgroundToPellix)
@@ -537,22 +767,14 @@ TEST_F(NailStudioTest, TheCameraSavesTheHandAndBackgroundToPellix)
         for (const char* sound :
              {"sound/ui/public/button_camera.mp3", "sound/ui/button_camera.mp3", "sound/nail/photodone.mp3"})
             EXPECT_EQ(audio()->effectCount(sound), 1u) << sound;
-        size_t jpegs = 0;
-        if (fs::exists(album))
-            for (const auto& entry : fs::directory_iterator(album)) {
-                if (entry.path().extension() != ".jpg") continue;
-                ++jpegs;
-                std::ifstream in(entry.path(), std::ios::binary);
-                unsigned char magic[2] = {0, 0};
-                in.read(reinterpret_cast<char*>(magic), 2);
-                EXPECT_TRUE(magic[0] == 0xFF && magic[1] == 0xD8) << entry.path();
-            }
+        const std::vector<std::string> files = testenv::filesIn(album);
+        for (const std::string& file : files) EXPECT_TRUE(testenv::isJpeg(album + "/" + file)) << file;
         if (c.storage && c.pictures == 1) {
             const std::string saved = QrnInternalLibManager::getLastSavedFile();
             EXPECT_TRUE(pixelNear(saved, 340, 288, Color3B(0xe8, 0xb4, 0x8e))) << "the hand's palm is in the picture";
             EXPECT_TRUE(pixelNear(saved, 585, 687, Color3B(0xfd, 0xe4, 0xec))) << "the buttons are not";
         }
-        EXPECT_EQ(jpegs, c.pictures);
+        EXPECT_EQ(files.size(), c.pictures);
     }
     platform->setStorageRoot(root);
 }

@@ -1,8 +1,10 @@
 #include "tests/game/NailTestSupport.h"
 
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
+#include "tests/support/Pixels.h"
+
 #include "kit/scribble/ScribbleShapeNode.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
 
 #include <cstdlib>
 #include <vector>
@@ -24,35 +26,13 @@ Color4B canvasPixelAt(FingerLayer* layer, const Vec2& screen)
     return texturePixel(node->getCanvas(), static_cast<int>(p.x), static_cast<int>(p.y));
 }
 
-Color4B texturePixel(RenderTexture* rt, int x, int y)
-{
-    Image img;
-    if (!rt || !rt->readImage(img)) return Color4B(0, 0, 0, 0);
-    int row = img.getHeight() - 1 - y; // the image is upright
-    const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
-    return Color4B(p[0], p[1], p[2], p[3]);
-}
+Color4B texturePixel(RenderTexture* rt, int x, int y) { return pixels::inTexture(rt, x, y); }
 
-bool colorNear(const Color4B& a, const Color4B& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
-}
+bool colorNear(const Color4B& a, const Color4B& b, int tolerance) { return pixels::near(a, b, tolerance); }
 
 std::string squarePicture(const std::string& name, int side, const Color4B& color)
 {
-    std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = color.r;
-        px[i + 1] = color.g;
-        px[i + 2] = color.b;
-        px[i + 3] = color.a;
-    }
-    Image img;
-    img.initWithRawData(px.data(), side, side);
-    const std::string path = testenv::scratchDir() + "/" + name;
-    img.saveToFile(path);
-    return path;
+    return pixels::writeSolidPng(name, side, side, color);
 }
 
 void drag(const Vec2& a, const Vec2& b, int id, int steps)

@@ -5,7 +5,7 @@
 
 #include "tests/game/GameTestEnv.h"
 
-#include "nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/FingerLayer.h"
 
 #include <ostream>
 #include <string>

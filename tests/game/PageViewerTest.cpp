@@ -1,6 +1,7 @@
 #include "tests/game/GameTestEnv.h"
+#include "tests/support/Pixels.h"
 
-#include "myComponent/PageViewer.h"
+#include "Classes/myComponent/PageViewer.h"
 
 #include <cmath>
 
@@ -239,14 +240,50 @@ TEST_F(PageViewerTest, DotsSitCentredOnTheFootAndAMissingPictureLeavesNone)
 {
     PageViewer* s = strip({1, 2, 3});
     ASSERT_EQ(s->getDots().size(), 3u);
-    const float w = s->getDots()[0]->getContentSize().width;
-    const float first = (640 - (3 * w + 2 * 20)) / 2 + w / 2;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(s->getDots()[i]->getPositionX(), first + i * (w + 20), 1e-3);
-        EXPECT_NEAR(s->getDots()[i]->getPositionY(), s->getDots()[i]->getContentSize().height / 2, 1e-3);
-        EXPECT_EQ(s->getDots()[i]->getLocalZOrder(), 100);
+    // A row in the middle of the screen on the strip's foot, the dots 20 apart.
+    std::vector<Rect> dots;
+    for (Sprite* dot : s->getDots()) dots.push_back(testenv::worldBox(dot));
+    const float foot = testenv::worldBox(s).getMinY();
+    EXPECT_NEAR((dots.front().getMinX() + dots.back().getMaxX()) / 2, 320, 1e-3);
+    for (size_t i = 0; i < dots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(dots[i].getMinY(), foot, 1e-3);
+        if (i > 0) {
+            EXPECT_NEAR(dots[i].getMinX() - dots[i - 1].getMaxX(), 20, 1e-3);
+        }
     }
     EXPECT_EQ(markedDot(s), 0);
+    // Drawn over the first page's item, which stands behind all three: the first
+    // dot wears the mark, the others are plain.
+    auto picture = [](const std::string& file) {
+        auto* image = new Image();
+        EXPECT_TRUE(image->initWithImageFile(FileUtils::getInstance()->fullPathForFilename(file))) << file;
+        image->autorelease();
+        return image;
+    };
+    Image *plain = picture("content/point_1.png"), *mark = picture("content/point_2.png"), *icon = picture(kIcon);
+    auto over = [](const Color4B& top, const Color4B& under) {
+        auto mix = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>((t * top.a + u * (255 - top.a)) / 255); };
+        return Color4B(mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255);
+    };
+    const Rect item = testenv::worldBox(items.front());
+    Image frame;
+    ASSERT_TRUE(testenv::readFrame(frame));
+    // Each dot's rim on its left, and the first dot's middle.
+    auto expectSeen = [&](const Image& top, int topX, int topY, const Rect& dot, const char* what) {
+        const int x = static_cast<int>(dot.getMinX()) + topX, y = static_cast<int>(dot.getMinY()) + topY;
+        const Color4B under =
+            pixels::at(*icon, x - static_cast<int>(item.getMinX()), y - static_cast<int>(item.getMinY()));
+        const Color4B expected = over(pixels::at(top, topX, topY), under), seen = testenv::framePixel(frame, x, y);
+        EXPECT_TRUE(pixels::nearRgb(seen, expected, 10))
+            << what << ": " << pixels::str(seen) << ", expected " << pixels::str(expected);
+    };
+    const int rimX = 2, midY = plain->getHeight() / 2;
+    for (size_t i = 0; i < dots.size(); ++i)
+        expectSeen(*plain, rimX, midY, dots[i], ("rim of dot " + std::to_string(i)).c_str());
+    const Rect markBox(dots[0].getMidX() - mark->getWidth() / 2.f, dots[0].getMidY() - mark->getHeight() / 2.f,
+                       mark->getWidth(), mark->getHeight());
+    expectSeen(*mark, mark->getWidth() / 2, mark->getHeight() / 2, markBox, "the mark");
 
     LogCapture logs;
     PageViewer* bare = PageViewer::create(137);

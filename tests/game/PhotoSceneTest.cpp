@@ -1,14 +1,16 @@
 #include "tests/game/GameTestEnv.h"
 #include "tests/game/UiTestSupport.h"
+#include "tests/support/Album.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/CheckBox.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/RuntimePermissionManager.h"
-#include "manage/GameData.h"
-#include "scene/PhotoScene.h"
-#include "scene/PlaceholderScene.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/GameData.h"
+#include "Classes/scene/PhotoScene.h"
+#include "tests/game/PlaceholderScene.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,24 +43,15 @@ Sprite* makeModelSnapshot()
     return sprite;
 }
 
-bool near(const Color4B& a, const Color4B& b, int slack = 12)
-{
-    return std::abs(a.r - b.r) <= slack && std::abs(a.g - b.g) <= slack && std::abs(a.b - b.b) <= slack;
-}
-
-// RGBA of an image pixel, x/y from the top-left.
-Color4B imagePixel(const Image& image, int x, int y)
-{
-    const uint8_t* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
-    return Color4B(p[0], p[1], p[2], p[3]);
-}
+// Screen and JPEG pixels: their alpha says nothing.
+bool near(const Color4B& a, const Color4B& b, int slack = 12) { return pixels::nearRgb(a, b, slack); }
 
 size_t countPixels(const Image& image, const std::function<bool(const Color4B&)>& pred)
 {
     size_t n = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (pred(imagePixel(image, x, y))) ++n;
+            if (pred(pixels::stored(image, x, y))) ++n;
     return n;
 }
 
@@ -122,13 +115,7 @@ protected:
         return booth->getCapture() ? booth->getCapture()->newImage(true) : nullptr;
     }
 
-    static fs::path album() { return fs::path(DesktopPlatform::getInstance()->getStorageRoot()) / "Quillaby 2"; }
-    static size_t albumFiles()
-    {
-        std::error_code ec;
-        if (!fs::is_directory(album(), ec)) return 0;
-        return static_cast<size_t>(std::distance(fs::directory_iterator(album()), fs::directory_iterator()));
-    }
+    static std::string album() { return DesktopPlatform::getInstance()->getStorageRoot() + "/Quillaby 2"; }
 };
 
 TEST_F(PhotoSceneTest, TheThirdBackdropShowsUntilAPickRaisesItsOwn)
@@ -248,16 +235,22 @@ TEST_F(PhotoSceneTest, ThePanelIsOutAtEntryAndFoldsBackHalfASecondLater)
     PhotoScene* booth = showBooth(false);
     Node* panel = gametest::findInScene("show_box");
     ASSERT_NE(panel, nullptr);
-    const float folded = -250;
+    // Out: the whole panel on the screen; folded: all of it beyond the left edge.
+    const float screenWidth = Director::getInstance()->getVisibleSize().width;
+    auto isOut = [&] {
+        const Rect box = testenv::worldBox(panel);
+        return box.getMinX() >= 0 && box.getMaxX() <= screenWidth;
+    };
+    auto isFolded = [&] { return testenv::worldBox(panel).getMaxX() <= 0; };
     EXPECT_TRUE(booth->isPanelShown());
     testenv::tick(0.45);
     EXPECT_TRUE(booth->isPanelShown());
-    EXPECT_GT(panel->getPositionX(), 0);
+    EXPECT_TRUE(isOut());
     EXPECT_EQ(audio()->effectCount("sound/photo/photo_guide.mp3"), 1u);
     testenv::tick(0.1);
     EXPECT_FALSE(booth->isPanelShown());
     testenv::tick(0.4);
-    EXPECT_FLOAT_EQ(panel->getPositionX(), folded);
+    EXPECT_TRUE(isFolded());
 
     // Either tab toggles it, with the tab sound.
     for (const char* tab : {"btn_partical", "btn_bg", "btn_partical", "btn_bg"}) {
@@ -265,7 +258,7 @@ TEST_F(PhotoSceneTest, ThePanelIsOutAtEntryAndFoldsBackHalfASecondLater)
         gametest::tapNode(gametest::findInScene(tab));
         EXPECT_NE(booth->isPanelShown(), was) << tab;
         testenv::tick(0.5);
-        EXPECT_FLOAT_EQ(panel->getPositionX(), was ? folded : 10) << tab;
+        EXPECT_TRUE(was ? isFolded() : isOut()) << tab;
     }
     EXPECT_EQ(audio()->effectCount("sound/ui/button_common2.mp3"), 4u);
     // Check boxes on the panel reach the booth.
@@ -280,7 +273,19 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
     PhotoScene* booth = showBooth();
     Sprite* model = booth->getModel();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->getPosition(), Vec2(320, 530));
+    // She stands in the middle of the screen, 200 wide and 300 high, her top half above her bottom half.
+    Image frame;
+    ASSERT_TRUE(testenv::readFrame(frame));
+    const struct {
+        int x, y;
+        bool model;
+        Color4B seen;
+    } looks[] = {{225, 675, true, kModelTop},     {415, 535, true, kModelTop},     {225, 525, true, kModelBottom},
+                 {415, 385, true, kModelBottom},  {215, 530, false, kModelBottom}, {425, 530, false, kModelTop},
+                 {320, 685, false, kModelTop},    {320, 375, false, kModelBottom}};
+    for (const auto& l : looks)
+        EXPECT_EQ(near(testenv::framePixel(frame, l.x, l.y), l.seen), l.model) << l.x << ", " << l.y;
+    const Vec2 home = model->getPosition();
 
     testenv::TouchesBelow behind(nullptr, false, 1000);
 
@@ -301,7 +306,7 @@ TEST_F(PhotoSceneTest, TheModelIsDraggedByTheTouchAndTouchesBesideItPassOn)
         testenv::touchEnd(c.from + c.delta);
         EXPECT_EQ(model->getPosition() - start, c.moved) << c.from.x << ", " << c.from.y;
         EXPECT_EQ(behind.count() - passedBefore, c.moved == Vec2::ZERO ? 1 : 0) << c.from.x << ", " << c.from.y;
-        model->setPosition(Vec2(320, 530));
+        model->setPosition(home);
     }
 }
 
@@ -324,6 +329,22 @@ TEST_F(PhotoSceneTest, TheSnapshotIsShownUprightOnEveryVisitAndGivenBack)
         EXPECT_EQ(snapshot->getParent(), nullptr) << "visit " << visit;
         EXPECT_EQ(snapshot->getReferenceCount(), refs) << "visit " << visit;
     }
+}
+
+TEST_F(PhotoSceneTest, TheHintHandShowsMirroredAndPulses)
+{
+    PhotoScene* booth = showBooth();
+    LogCapture logs;
+    booth->initTipsHand();
+    auto* hand = dynamic_cast<Sprite*>(booth->getChildByTag(128));
+    ASSERT_NE(hand, nullptr);
+    EXPECT_FALSE(logs.contains("not found"));
+    EXPECT_TRUE(hand->isFlippedX());
+    EXPECT_EQ(hand->getLocalZOrder(), 65535);
+    testenv::tick(0.55);
+    EXPECT_NEAR(hand->getScale(), 0.7f, 0.02f);
+    testenv::tick(0.55);
+    EXPECT_NEAR(hand->getScale(), 0.5f, 0.02f);
 }
 
 TEST_F(PhotoSceneTest, TheBoothWorksWithoutASnapshot)
@@ -392,7 +413,8 @@ TEST_F(PhotoSceneTest, ThePhotoIsTheBoothWithItsEffectsButNoInterface)
     // The scene fitted to the box: scale 500/640, its point (320, 384) at the box's centre.
     auto at = [&](float x, float y) {
         const float r = 500.f / 640.f;
-        return imagePixel(*plain, static_cast<int>(250 + (x - 320) * r), static_cast<int>(600 - (300 + (y - 384) * r)));
+        return pixels::stored(*plain, static_cast<int>(250 + (x - 320) * r),
+                              static_cast<int>(600 - (300 + (y - 384) * r)));
     };
     EXPECT_TRUE(near(at(320, 600), kModelTop));
     EXPECT_TRUE(near(at(320, 450), kModelBottom));
@@ -422,7 +444,7 @@ TEST_F(PhotoSceneTest, ThePhotoIsTheBoothWithItsEffectsButNoInterface)
     size_t gilded = 0, above = 0;
     for (int y = 0; y < plain->getHeight(); ++y)
         for (int x = 0; x < plain->getWidth(); ++x) {
-            Color4B a = imagePixel(*plain, x, y), b = imagePixel(*sparkling, x, y);
+            Color4B a = pixels::stored(*plain, x, y), b = pixels::stored(*sparkling, x, y);
             if (b.r > a.r + 60 && b.g > a.g + 40) {
                 ++gilded;
                 if (y < 300) ++above;
@@ -486,13 +508,17 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
     for (const Case& c : std::vector<Case>{{true, "Save Successfully!"}, {false, "Save Failed!"}}) {
         DesktopPlatform* platform = DesktopPlatform::getInstance();
         platform->setStorageRoot(c.storageOk ? testenv::scratchDir() + "/photo_storage" : blocked);
-        size_t before = albumFiles();
+        size_t before = testenv::filesIn(album()).size();
         PhotoScene* booth = showBooth();
         takePhoto(booth);
         platform->clearCalls();
         audio()->clear();
         Node* download = gametest::findInScene("btn_downlod");
-        EXPECT_EQ(download->getPosition(), Vec2(319.1f, 129.64f));
+        // Centred under the photo and wholly on the screen below it.
+        const Rect photo = testenv::worldBox(booth->getPhotoBox()), button = testenv::worldBox(download);
+        EXPECT_NEAR(button.getMidX(), photo.getMidX(), 2.f);
+        EXPECT_LE(button.getMaxY(), photo.getMinY());
+        EXPECT_GE(button.getMinY(), 0.f);
         gametest::tapNode(download);
         gametest::tapNode(download); // during "out": no second save
         EXPECT_EQ(platform->count("alert"), 1u) << c.alert;
@@ -504,22 +530,19 @@ TEST_F(PhotoSceneTest, DownloadSavesAJpegIntoTheAlbumAndSaysHowItWent)
         EXPECT_FALSE(booth->getPhotoWidget()->isVisible()) << c.alert;
         EXPECT_EQ(booth->getMask(), nullptr);
         if (!c.storageOk) continue;
-        ASSERT_EQ(albumFiles(), before + 1);
-        fs::path saved = fs::directory_iterator(album())->path();
-        EXPECT_EQ(saved.extension(), ".jpg");
+        const std::vector<std::string> files = testenv::filesIn(album());
+        ASSERT_EQ(files.size(), before + 1);
+        const std::string saved = album() + "/" + files.front();
+        EXPECT_TRUE(testenv::isJpeg(saved)) << saved;
         Image picture;
-        ASSERT_TRUE(picture.initWithImageFile(saved.string()));
+        ASSERT_TRUE(picture.initWithImageFile(saved));
         EXPECT_EQ(picture.getWidth(), 500);
         EXPECT_EQ(picture.getHeight(), 600);
-        std::ifstream in(saved, std::ios::binary);
-        unsigned char magic[2] = {};
-        in.read(reinterpret_cast<char*>(magic), 2);
-        EXPECT_EQ(magic[0], 0xFF);
-        EXPECT_EQ(magic[1], 0xD8);
         // Upright: the model's top half above its bottom half.
         const float r = 500.f / 640.f;
-        EXPECT_TRUE(near(imagePixel(picture, 250, static_cast<int>(600 - (300 + (600 - 384) * r))), kModelTop, 30));
-        EXPECT_TRUE(near(imagePixel(picture, 250, static_cast<int>(600 - (300 + (450 - 384) * r))), kModelBottom, 30));
+        auto fromTop = [&](float y) { return static_cast<int>(600 - (300 + (y - 384) * r)); };
+        EXPECT_TRUE(near(pixels::stored(picture, 250, fromTop(600)), kModelTop, 30));
+        EXPECT_TRUE(near(pixels::stored(picture, 250, fromTop(450)), kModelBottom, 30));
     }
 }
 

@@ -1,13 +1,13 @@
 #include "tests/game/GameTestEnv.h"
 
-#include "GameApplication.h"
+#include "Classes/GameApplication.h"
+#include "Classes/manage/GameController.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/scene/LaunchScene.h"
+#include "Classes/scene/LoadingScene.h"
 #include "engine/audio/SilentAudio.h"
-#include "manage/GameController.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "scene/LaunchScene.h"
-#include "scene/LoadingScene.h"
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 
 #include <filesystem>
 #include <fstream>

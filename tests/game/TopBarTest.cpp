@@ -2,14 +2,14 @@
 
 #include "engine/audio/SilentAudio.h"
 #include "engine/ui/UI.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/bridges/QrnMoreGameManager.h"
 #include "kit/layers/KeypadDispatchCenter.h"
 #include "kit/util/CMAudioUtil.h"
-#include "manage/SceneController.h"
-#include "scene/AdsLayer.h"
-#include "util/UIButtonLayer.h"
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/AdsLayer.h"
+#include "Classes/util/UIButtonLayer.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tests/game/UiTestSupport.h"
 
+#include "Classes/manage/SceneController.h"
+#include "Classes/scene/LoadingScene.h"
 #include "engine/ui/Helper.h"
-#include "manage/SceneController.h"
-#include "scene/LoadingScene.h"
 
 namespace gametest {
 

@@ -1,6 +1,7 @@
 #include "tests/kit/KitTestEnv.h"
+#include "tests/support/Album.h"
 
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 
 #include <csignal>
@@ -19,25 +20,7 @@ constexpr long kSaveTime = 1709622489;
 
 eng::Image* redPicture(int w = 16, int h = 8)
 {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = 220;
-        px[i + 1] = 30;
-        px[i + 2] = 40;
-        px[i + 3] = 255;
-    }
-    auto* img = new eng::Image();
-    img->initWithRawData(px.data(), w, h);
-    return img;
-}
-
-std::vector<std::string> filesIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testenv::newPicture(w, h, [](int, int) { return eng::Color4B(220, 30, 40, 255); });
 }
 
 std::string readBytes(const std::string& path)
@@ -103,16 +86,13 @@ TEST_F(AlbumTest, SavesADatedJpegWithoutAlphaAndCallsBackBeforeReturning)
     EXPECT_FALSE(rescannedBeforeCallback) << "the media library hears of the file after the call-back";
 
     std::string expected = album("Quillaby 2") + "/2024-03-05 07:08:09.jpg";
-    EXPECT_EQ(filesIn(album("Quillaby 2")), std::vector<std::string>{"2024-03-05 07:08:09.jpg"});
+    EXPECT_EQ(testenv::filesIn(album("Quillaby 2")), std::vector<std::string>{"2024-03-05 07:08:09.jpg"});
     EXPECT_EQ(QrnInternalLibManager::getLastSavedFile(), expected);
     const DesktopPlatform::Call* scan = DesktopPlatform::getInstance()->last("scanMediaFile");
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->detail, expected);
 
-    std::string bytes = readBytes(expected);
-    ASSERT_GT(bytes.size(), 2u);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << "a JPEG";
+    EXPECT_TRUE(testenv::isJpeg(expected));
     eng::Image back;
     ASSERT_TRUE(back.initWithImageFile(expected));
     EXPECT_EQ(back.getWidth(), 16);
@@ -131,7 +111,7 @@ TEST_F(AlbumTest, NamesFollowTheLocalTime)
     eng::Image* image = redPicture();
     EXPECT_EQ(save(image, "Pellix"), 1);
     image->release();
-    EXPECT_EQ(filesIn(album("Pellix")), std::vector<std::string>{"2024-03-05 09:08:09.jpg"});
+    EXPECT_EQ(testenv::filesIn(album("Pellix")), std::vector<std::string>{"2024-03-05 09:08:09.jpg"});
 }
 
 TEST_F(AlbumTest, PicturesOfTheSameSecondGetNumberedNamesAndNothingIsOverwritten)
@@ -144,7 +124,7 @@ TEST_F(AlbumTest, PicturesOfTheSameSecondGetNumberedNamesAndNothingIsOverwritten
     EXPECT_EQ(save(image, "Pellix"), 1);
     image->release();
 
-    EXPECT_EQ(filesIn(album("Pellix")), (std::vector<std::string>{
+    EXPECT_EQ(testenv::filesIn(album("Pellix")), (std::vector<std::string>{
                                             "2024-03-05 07:08:09 (2).jpg",
                                             "2024-03-05 07:08:09 (3).jpg",
                                             "2024-03-05 07:08:09 (4).jpg",
@@ -183,7 +163,7 @@ TEST_F(AlbumTest, FailuresCallBackFalseAndLeaveNothing)
         EXPECT_EQ(DesktopPlatform::getInstance()->count("scanMediaFile"), 0u);
     }
     EXPECT_FALSE(fs::exists(album("Pellix")));
-    EXPECT_EQ(filesIn(storageRoot() + "/Blocked"), std::vector<std::string>{"Pellix"});
+    EXPECT_EQ(testenv::filesIn(storageRoot() + "/Blocked"), std::vector<std::string>{"Pellix"});
 
     // Without the platform layer there is no storage at all.
     PlatformLayer::install(nullptr);
@@ -212,11 +192,11 @@ TEST_F(AlbumTest, AFailedWriteLeavesNoPartialFile)
 
     EXPECT_EQ(heard, 0);
     EXPECT_TRUE(logs.contains("writing the picture failed"));
-    EXPECT_TRUE(filesIn(album("Pellix")).empty()) << "no picture and no temporary file";
+    EXPECT_TRUE(testenv::filesIn(album("Pellix")).empty()) << "no picture and no temporary file";
     EXPECT_EQ(DesktopPlatform::getInstance()->count("scanMediaFile"), 0u);
 
     // The next save, with room again, works.
     EXPECT_EQ(save(image, "Pellix"), 1);
-    EXPECT_EQ(filesIn(album("Pellix")).size(), 1u);
+    EXPECT_EQ(testenv::filesIn(album("Pellix")).size(), 1u);
     image->release();
 }

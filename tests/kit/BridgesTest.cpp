@@ -2,7 +2,7 @@
 
 #include "kit/bridges/AdsManager.h"
 #include "kit/bridges/Analytics.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 #include "kit/bridges/QrnMoreGameButton.h"
 #include "kit/bridges/QrnMoreGameManager.h"

@@ -1,6 +1,6 @@
 // Clips of every kind nested in one another: stencil clipping nodes, clipping
 // panels (axis-aligned and turned) and grids all share one clip stack.
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 
 #include "kit/grid/Adapter.h"
 #include "kit/grid/GridView.h"

@@ -1,4 +1,5 @@
 #include "tests/kit/KitTestEnv.h"
+#include "tests/support/Pixels.h"
 
 #include "kit/layers/CFLayer.h"
 #include "kit/layers/KeypadDispatchCenter.h"
@@ -49,9 +50,6 @@ TEST_F(KeypadTest, BaseLayerHasItsThreeLayers)
     CFLayer* layer = CFLayer::create();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getBgLayer(), nullptr);
-    EXPECT_EQ(layer->getBgLayer()->getLocalZOrder(), 0);
-    EXPECT_EQ(layer->getContentLayer()->getLocalZOrder(), 50);
-    EXPECT_EQ(layer->getUILayer()->getLocalZOrder(), 100);
     EXPECT_EQ(layer->getUILayer()->getPosition(), eng::Vec2::ZERO);
     EXPECT_EQ(layer->getUILayer()->getContentSize(), eng::Director::getInstance()->getVisibleSize());
     EXPECT_TRUE(layer->init()) << "a second init keeps the layers";
@@ -65,6 +63,40 @@ TEST_F(KeypadTest, BaseLayerHasItsThreeLayers)
     eng::LogCapture logs;
     layer->addToUILayer(nullptr);
     EXPECT_TRUE(logs.contains("node is null"));
+}
+
+TEST_F(KeypadTest, TheUIDrawsOverTheContentAndTheContentOverTheBackground)
+{
+    // Strips from x to the right edge, each later one covering the rest of the one
+    // before; the screen's own nodes go in with depths the screens use: 0 (the
+    // nail editor's finger, over the background only) and 65535 (a hint over all).
+    CFLayer* layer = CFLayer::create();
+    auto strip = [](const eng::Color4B& c, float x) {
+        auto* s = eng::LayerColor::create(c, 500 - x, 100);
+        s->setPosition(x, 100);
+        return s;
+    };
+    const eng::Color4B bg(0, 0, 255, 255), finger(255, 255, 0, 255), content(0, 255, 0, 255), ui(255, 0, 0, 255),
+        hint(255, 255, 255, 255);
+    layer->addChild(strip(hint, 300), 65535);
+    layer->addChild(strip(finger, 150), 0);
+    layer->addToUILayer(strip(ui, 250));
+    layer->addToContentLayer(strip(content, 200));
+    layer->addToBgLayer(strip(bg, 100));
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(layer);
+    testenv::runScene(scene);
+
+    eng::Image frame;
+    ASSERT_TRUE(testenv::readFrame(frame));
+    const struct {
+        int x;
+        eng::Color4B seen;
+        const char* what;
+    } cases[] = {{125, bg, "background"}, {175, finger, "the screen's own node at 0"}, {225, content, "content"},
+                 {275, ui, "UI"}, {350, hint, "the screen's own node at 65535"}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(pixels::near(testenv::framePixel(frame, c.x, 150), c.seen)) << c.what;
 }
 
 TEST_F(KeypadTest, BackKeyGoesToTheNewestOpenLayerFirstUntilOneAnswers)

@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "kit/bridges/AdsManager.h"
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnMoreGameManager.h"
 #include "kit/bridges/RuntimePermissionManager.h"
 #include "kit/util/CMAudioUtil.h"

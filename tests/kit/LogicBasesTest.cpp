@@ -59,17 +59,7 @@ protected:
 
     void png(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& fill)
     {
-        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                Color4B c = fill(x, y);
-                uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-            }
-        writeAsset(name, "");
-        Image img;
-        img.initWithRawData(px.data(), w, h);
-        ASSERT_TRUE(img.saveToFile(assetRoot() + "/" + name));
+        testenv::writePng(assetRoot() + "/" + name, w, h, fill);
     }
 
     // A tool with the logic, its bean on the face (or the given model).

@@ -1,4 +1,5 @@
 #include "tests/kit/KitTestEnv.h"
+#include "tests/support/Pixels.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/RenderTexture.h"
@@ -75,8 +76,7 @@ protected:
         rt->end();
         eng::Image img;
         EXPECT_TRUE(rt->readImage(img));
-        const uint8_t* p = img.getData() + (static_cast<size_t>(yFromTop) * img.getWidth() + x) * 4;
-        return Color4B(p[0], p[1], p[2], p[3]);
+        return pixels::stored(img, x, yFromTop);
     }
     Face* face = nullptr;
 };
@@ -103,6 +103,31 @@ TEST_F(MakeUpLayerTest, SavedBonesAreDrawnShiftedFromTheirPlaceInTheArmature)
         EXPECT_EQ(pixel(picture, 52, 63 - 26).a, 0) << "a bone without a display is skipped";
         EXPECT_EQ(pixel(picture, 32, 63 - 40).a, 0);
     }
+}
+
+// The module base keeps the last picture saveMakeUpInMap drew, for as long as it stands.
+TEST_F(MakeUpLayerTest, TheKeptFacePictureIsTheLastOneDrawnAndOutlivesThePool)
+{
+    EXPECT_EQ(face->getMakeUpSprite(), nullptr);
+    eng::Sprite* first = face->saveMakeUpInMap(0, 16);
+    ASSERT_NE(first, nullptr);
+    testenv::frame(); // the pool lets its reference go
+    ASSERT_EQ(face->getMakeUpSprite(), first);
+    EXPECT_EQ(pixel(first, 32, 63 - 16), Color4B(255, 0, 0, 255));
+
+    first->retain();
+    face->model()->getBone("brow_1")->changeDisplayWithIndex(-1, true);
+    eng::Sprite* second = face->saveMakeUpInMap(0, 16);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(face->getMakeUpSprite(), second);
+    EXPECT_EQ(first->getReferenceCount(), 1u); // the older one was let go
+    first->release();
+    EXPECT_EQ(pixel(second, 32, 63 - 16).a, 0) << "drawn anew, without the brow";
+
+    // Nothing to draw: the kept picture stays.
+    face->dropModel();
+    EXPECT_EQ(face->saveMakeUpInMap(0, 16), nullptr);
+    EXPECT_EQ(face->getMakeUpSprite(), second);
 }
 
 TEST_F(MakeUpLayerTest, ANonPowerOfTwoSizeIsLoggedAndStillDrawn)

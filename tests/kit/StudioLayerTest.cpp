@@ -49,12 +49,8 @@ protected:
     void SetUp() override
     {
         KitTest::SetUp();
-        eng::Image img;
-        std::vector<uint8_t> px(80 * 60 * 4, 255);
-        img.initWithRawData(px.data(), 80, 60);
-        std::filesystem::create_directories(assetRoot() + "/ui");
-        img.saveToFile(assetRoot() + "/ui/btn.png");
-        img.saveToFile(assetRoot() + "/content/bg.png");
+        for (const char* picture : {"/ui/btn.png", "/content/bg.png"})
+            testenv::writeSolidPng(assetRoot() + picture, 80, 60, eng::Color4B(255, 255, 255, 255));
         writeAsset("sound/click.mp3");
         writeAsset("sound/box.mp3");
         rec = eng::AudioEngine::getInstance()->getRecorder();
@@ -228,12 +224,10 @@ TEST_F(StudioLayerTest, ModuleBasesCallTheSceneHooksInOrderWithOrWithoutALayout)
 TEST_F(StudioLayerTest, ModuleBasesLoadAndCacheIcons)
 {
     for (int i : {1, 2, 3}) writeAsset("content/makeup/hair/icon/" + std::to_string(i) + ".png", "");
-    eng::Image img;
-    std::vector<uint8_t> px(4 * 4 * 4, 200);
-    img.initWithRawData(px.data(), 4, 4);
-    img.saveToFile(assetRoot() + "/content/makeup/hair/icon/1.png");
-    img.saveToFile(assetRoot() + "/content/makeup/hair/icon/3.png"); // 2.png does not decode
-    img.saveToFile(assetRoot() + "/content/dress/top/icon/1.png");
+    // 2.png does not decode.
+    for (const char* icon :
+         {"/content/makeup/hair/icon/1.png", "/content/makeup/hair/icon/3.png", "/content/dress/top/icon/1.png"})
+        testenv::writeSolidPng(assetRoot() + icon, 4, 4, eng::Color4B(200, 200, 200, 200));
 
     auto* studioPtr = new Studio();
     Studio& studio = *studioPtr;

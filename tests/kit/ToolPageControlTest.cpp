@@ -29,10 +29,7 @@ protected:
     void SetUp() override
     {
         ToolStage::SetUp();
-        Image img;
-        std::vector<uint8_t> px(40 * 40 * 4, 255);
-        img.initWithRawData(px.data(), 40, 40);
-        ASSERT_TRUE(img.saveToFile(assetRoot() + "/tool.png"));
+        testenv::writeSolidPng(assetRoot() + "/tool.png", 40, 40, Color4B(255, 255, 255, 255));
     }
 
     // A bar across the bottom of the screen, 100 high, holding one recorded tool
@@ -272,10 +269,7 @@ TEST_F(ToolBarTest, PagesOutsideTheRangeAreIgnoredAndTimedGlidesCallBack)
 
 TEST_F(ToolBarTest, OneDotPerPageAndOnlyTheCurrentOneLit)
 {
-    Image img;
-    std::vector<uint8_t> px(16 * 12 * 4, 255);
-    img.initWithRawData(px.data(), 16, 12);
-    ASSERT_TRUE(img.saveToFile(assetRoot() + "/dot.png"));
+    testenv::writeSolidPng(assetRoot() + "/dot.png", 16, 12, Color4B(255, 255, 255, 255));
     ToolPageControl* bar = barWithPages(2);
     LogCapture logs;
     bar->setIndicate("nodot.png", "dot.png");
@@ -309,6 +303,49 @@ TEST_F(ToolBarTest, AFileThatIsNoToolsTableIsNamedAndGivesNoTools)
     EXPECT_TRUE(logs.contains("not_tools.csv' has no column \"tag\""));
     EXPECT_EQ(bar->getTools().size(), 0u);
     studio->release();
+}
+
+// Damaged tables load what they can and name the file and what is wrong with it.
+TEST_F(ToolBarTest, ADamagedTableLoadsWhatItCanAndNamesTheFile)
+{
+    const std::string header = "tag,defaultImg,selectImg,useImg,page,defaultEffect,beforeEffect,usingEffect,afterEffect,"
+                               "clickEffect,logic,particle,boneName,soundLoop,soundClick,dragPoint,responsePoint,"
+                               "actionPoint,targetPath,brushPath\n";
+    const std::string row = "brush,tool.png,,,1,none,none,none,none,none,TestLogic,,,,,\"{0.5,0}\",,,,\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> tags; // the tools loaded, in order
+        std::vector<std::string> logs;
+    };
+    const Case cases[] = {
+        {"no tag or logic column: empty cells",
+         "defaultImg,page,selectImg\ntool.png,1,\ntool.png,2,tool.png\n",
+         {"tag", "tag"},
+         {"damaged.csv' has no column \"tag\", \"useImg\", \"defaultEffect\"", "\"clickEffect\", \"logic\""}},
+        {"cut in the middle of a row", header + row + "sponge,tool.png,,,1,none,no", {"brush", "sponge"},
+         {"damaged.csv' row 2 has 7 of the header's 20 cells"}},
+        {"a letter flipped into a quote", header + row + "\"ream,tool.png,,,1,none,none,none,none,none,,,,,,,,,,\n" + row,
+         {"brush"},
+         {"damaged.csv' row 2 has "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolManager::getInstance()->clear(true);
+        ToolManager::getInstance()->registerManager(_content, 50);
+        auto* studio = new Studio();
+        ASSERT_TRUE(studio->initWithCSBFile("studio/none.csb"));
+        std::string file = testenv::scratchDir() + "/damaged.csv";
+        std::ofstream(file, std::ios::trunc) << c.text;
+        LogCapture logs;
+        ToolPageControl* bar = studio->loadTools(file, 100, 0);
+        ASSERT_NE(bar, nullptr);
+        std::vector<std::string> tags;
+        for (Tool* t : bar->getTools()) tags.push_back(t->getToolTag());
+        EXPECT_EQ(tags, c.tags);
+        for (const std::string& line : c.logs) EXPECT_TRUE(logs.contains(line)) << line;
+        studio->release();
+    }
 }
 
 TEST_F(ToolBarTest, TheStudioBindsTheCallbacksOnEnteringAndClearsTheManagerWhenGone)

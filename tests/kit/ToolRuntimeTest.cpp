@@ -73,6 +73,43 @@ TEST_F(ToolRuntimeTest, APressIsATapAHoldOrAUseByTravel)
     }
 }
 
+// A cancelled touch (the system took it) ends the press as a use ends, tap or not.
+TEST_F(ToolRuntimeTest, ACancelledTouchEndsThePressAndLeavesNoLateHold)
+{
+    Tool* a = addTool("A", kA);
+    recordCallbacks();
+    ToolManager* manager = ToolManager::getInstance();
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    struct Case {
+        const char* name;
+        double heldFor;
+        int cancelledFinger;
+        std::string cancelled, released; // what the cancel (and half a second) gives, then the release
+    };
+    const Case cases[] = {
+        {"in use", 0.32, 0, "before A, down A, using A, cb:begin A, end A, after A, cb:end A", ""},
+        {"before the hold", 0.1, 0, "before A, end A, after A, cb:end A", ""},
+        {"another finger's touch: the press goes on", 0.1, 1, "before A, down A, using A, cb:begin A",
+         "end A, after A, cb:end A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls().clear();
+        testenv::touchBegin(kA, 0);
+        testenv::tick(c.heldFor);
+        events->dispatchTouch(EventTouch::EventCode::CANCELLED, c.cancelledFinger, kA, kA);
+        testenv::tick(0.5); // a hold timer left running would start the use now
+        EXPECT_EQ(joined(), c.cancelled);
+        bool ended = c.released.empty();
+        EXPECT_EQ(manager->getCurrentTool(), ended ? nullptr : a);
+        EXPECT_EQ(a->getLocalZOrder(), ended ? 0 : 1);
+        size_t mark = calls().size();
+        testenv::touchEnd(kA, 0);
+        EXPECT_EQ(joined(mark), c.released);
+        EXPECT_EQ(a->getLocalZOrder(), 0);
+    }
+}
+
 TEST_F(ToolRuntimeTest, AToolThatMayNotBeUsedIsLetGoAtOnce)
 {
     Tool* a = addTool("A", kA);
@@ -309,7 +346,8 @@ TEST_F(ToolRuntimeTest, RegisteringNeedsTheManagerOnStageAndHappensOnce)
     EXPECT_TRUE(manager->getTools().empty());
 }
 
-TEST_F(ToolRuntimeTest, EveryKitNameCreatesAFreshObjectOfItsKind)
+// The names the kit registers of its own, which a tools table may name.
+std::vector<std::string> kitEffectNames()
 {
     std::vector<std::string> effects = {"AfterShadow_1", "AfterShadow_2", "AfterShadow_4", "AfterNext",
                                         "BeforeEffect_None", "Before_1", "Before_2", "Before_3", "BeforeEffect_3",
@@ -321,11 +359,20 @@ TEST_F(ToolRuntimeTest, EveryKitNameCreatesAFreshObjectOfItsKind)
     for (int i = 1; i <= 4; ++i) effects.push_back("Click_" + std::to_string(i));
     for (int i = 1; i <= 6; ++i) effects.push_back("Using_" + std::to_string(i));
     for (int i = 3; i <= 11; ++i) effects.push_back("UsingShadow_" + std::to_string(i));
-    std::vector<std::string> logics = {"Logic_MakeUp", "OperateLogic_rect", "Logic_1_ext", "Logic_2_ext",
-                                       "Logic_5_ext", "OperateLogic"};
-    for (int i = 1; i <= 12; ++i) logics.push_back("Logic_" + std::to_string(i));
-    ASSERT_EQ(effects.size() + logics.size(), 67u);
+    return effects;
+}
 
+std::vector<std::string> kitLogicNames()
+{
+    std::vector<std::string> logics = {"Logic_MakeUp", "OperateLogic_rect", "Logic_1_ext", "Logic_2_ext", "Logic_5_ext",
+                                       "OperateLogic"};
+    for (int i = 1; i <= 12; ++i) logics.push_back("Logic_" + std::to_string(i));
+    return logics;
+}
+
+TEST_F(ToolRuntimeTest, EveryKitNameCreatesAFreshObjectOfItsKind)
+{
+    const std::vector<std::string> effects = kitEffectNames(), logics = kitLogicNames();
     RuntimeFactory* factory = RuntimeFactory::getInstance();
     for (const std::string& name : effects) {
         SCOPED_TRACE(name);
@@ -347,6 +394,72 @@ TEST_F(ToolRuntimeTest, EveryKitNameCreatesAFreshObjectOfItsKind)
     LogCapture logs;
     factory->create<Effect>("Effect")->execute(nullptr, false);
     EXPECT_TRUE(logs.contains("Effect execute!"));
+}
+
+// Whichever kit names a table puts on a tool, the player gets a tool that a
+// press uses and a tap answers, whose brush follows the finger when it shows,
+// and that afterwards still shows at its place and takes the next press there.
+TEST_F(ToolRuntimeTest, EveryKitNameGivesAToolThatIsUsedAndStaysAtItsPlace)
+{
+    ToolManager* manager = ToolManager::getInstance();
+    auto check = [&](const std::string& effect, const std::string& logic) {
+        manager->clear(true);
+        manager->registerManager(_content, 50);
+        Tool* t = Tool::create(_picture, _picture, _picture);
+        ASSERT_NE(t, nullptr);
+        // A plain row of the kit's effects, with the one under test in the slot of its phase.
+        auto slot = [&](const char* prefix, const char* plain) {
+            return effect.rfind(prefix, 0) == 0 ? effect : std::string(plain);
+        };
+        t->setDefaultState(manager->addDefaultEffect(slot("Default", "Default_1")));
+        t->setBeforeState(manager->addBeforeEffect(slot("Before", "BeforeEffect_None")));
+        t->setUsingState(manager->addUsingEffect(slot("Using", "Using_1")));
+        t->setAfterState(manager->addAfterEffect(slot("After", "After_1")));
+        t->setClickState(manager->addClickEffect(effect == "Effect" ? effect : slot("Click", "Click_1")));
+        t->setLogicCode(manager->addLogic(logic));
+        t->setPosition(kA);
+        _content->addChild(t);
+        manager->registerTool(t);
+        EXPECT_EQ(t->getLogic() != nullptr, !logic.empty());
+
+        testenv::touchBegin(kA);
+        testenv::tick(0.32);
+        EXPECT_TRUE(manager->isExecuteMove()) << "a hold uses it";
+        Vec2 finger = kA + Vec2(0, 200);
+        testenv::touchMove(kA + Vec2(0, 100));
+        testenv::touchMove(finger);
+        testenv::tick(0.3);
+        testenv::touchMove(finger);
+        if (t->getUseSprite()->isVisible()) {
+            Vec2 held = t->convertToWorldSpace(t->getUseSprite()->getPosition());
+            EXPECT_LT(held.distance(finger), 1.f) << "the brush is in the hand";
+        }
+        testenv::touchEnd(finger);
+        manager->exitActive(); // a brush kept in the hand is put down
+        testenv::tick(0.8); // glides and hops end
+        testenv::tap(kA);
+        testenv::tick(0.8);
+
+        bool shows = false;
+        for (Sprite* sprite : {t->getNormalSprite(), t->getSelectSprite(), t->getUseSprite()})
+            if (sprite->isVisible() && sprite->getDisplayedOpacity() > 0 &&
+                sprite->getBoundingBox().containsPoint(t->convertToNodeSpace(kA)))
+                shows = true;
+        EXPECT_TRUE(shows) << "something shows at its place";
+        testenv::touchBegin(kA);
+        EXPECT_EQ(manager->getCurrentTool(), t) << "a press at its place takes it";
+        testenv::touchEnd(kA);
+        manager->exitActive();
+        t->removeFromParent();
+    };
+    for (const std::string& name : kitEffectNames()) {
+        SCOPED_TRACE(name);
+        check(name, "TestLogic");
+    }
+    for (const std::string& name : kitLogicNames()) {
+        SCOPED_TRACE(name);
+        check("Effect", name);
+    }
 }
 
 // Each kit effect runs on a tool, with and without a finger, and leaves it usable.

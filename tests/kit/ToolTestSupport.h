@@ -3,7 +3,7 @@
 // recording logic whose calls land in one list, with the manager's call-backs.
 #pragma once
 
-#include "tests/engine/PixelHelpers.h"
+#include "tests/support/Pixels.h"
 #include "tests/kit/KitTestEnv.h"
 
 #include "kit/tool/Effect.h"

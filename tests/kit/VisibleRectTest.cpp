@@ -1,4 +1,5 @@
 #include "tests/kit/KitTestEnv.h"
+#include "tests/support/ScreenShape.h"
 
 #include "kit/util/CMVisibleRect.h"
 
@@ -21,30 +22,6 @@ const Shape kShapes[] = {
     {"tablet 3:4", Size(768, 1024), 720, 960, 40, 0},
 };
 
-// Puts a headless view of the given frame on the director for the test's length.
-class ScreenShape {
-public:
-    explicit ScreenShape(const Size& frame)
-    {
-        eng::Director* d = eng::Director::getInstance();
-        _original = d->getOpenGLView();
-        _original->retain();
-        eng::GLView* view = eng::GLView::createHeadless(frame);
-        d->setOpenGLView(view);
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-    ~ScreenShape()
-    {
-        eng::Director::getInstance()->setOpenGLView(_original);
-        _original->setDesignResolutionSize(640, 960, eng::ResolutionPolicy::NO_BORDER);
-        _original->release();
-        CMVisibleRect::setupVisibleRect(640, 960);
-    }
-
-private:
-    eng::GLView* _original;
-};
-
 class VisibleRectTest : public kittest::KitTest {};
 
 } // namespace
@@ -53,7 +30,7 @@ TEST_F(VisibleRectTest, FitKeepsTheScreenShapeAndCentresTheDesign)
 {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
-        ScreenShape screen(s.frame);
+        testenv::ScreenShape screen(s.frame);
         Size visible = CMVisibleRect::getVisibleSize();
         EXPECT_NEAR(visible.width, s.visibleW, 0.01);
         EXPECT_NEAR(visible.height, s.visibleH, 0.01);
@@ -73,7 +50,7 @@ TEST_F(VisibleRectTest, SetPositionAgainstEachEdge)
     // A 100 x 50 node anchored at (0.25, 0.75), placed 20 / 30 points in.
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
-        ScreenShape screen(s.frame);
+        testenv::ScreenShape screen(s.frame);
         Node* node = Node::create();
         node->setContentSize(Size(100, 50));
         node->setAnchorPoint(Vec2(0.25f, 0.75f));
@@ -106,7 +83,7 @@ TEST_F(VisibleRectTest, SetPositionAgainstEachEdge)
 
 TEST_F(VisibleRectTest, EdgePlacementUsesTheDrawnSize)
 {
-    ScreenShape screen(Size(768, 1024));
+    testenv::ScreenShape screen(Size(768, 1024));
     Node* node = Node::create();
     node->setContentSize(Size(100, 50));
     node->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -121,7 +98,7 @@ TEST_F(VisibleRectTest, SetPositionAdaptedScalesTheOffsetByEdge)
 {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
-        ScreenShape screen(s.frame);
+        testenv::ScreenShape screen(s.frame);
         Node* node = Node::create();
         node->setContentSize(Size(100, 50)); // the node's size plays no part here
         node->setAnchorPoint(Vec2(0.25f, 0.75f));

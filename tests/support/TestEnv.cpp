@@ -1,10 +1,13 @@
 #include "tests/support/TestEnv.h"
 
-#include "engine/render/RenderTarget.h"
+#include "tests/support/Pixels.h"
 
+#include "engine/render/RenderTarget.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace testenv {
 
@@ -79,14 +82,14 @@ bool readFrame(eng::Image& out)
     return v && v->readFrame(out);
 }
 
+eng::Rect worldBox(const eng::Node* node)
+{
+    return node->getNodeToWorldTransform().applyToRect(eng::Rect(eng::Vec2::ZERO, node->getContentSize()));
+}
+
 void readsNoPixels() { eng::Director::getInstance()->setScreenPixels(false); }
 
-eng::Color4B framePixel(const eng::Image& img, int x, int y)
-{
-    int row = img.getHeight() - 1 - y;
-    const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
-    return eng::Color4B(p[0], p[1], p[2], p[3]);
-}
+eng::Color4B framePixel(const eng::Image& img, int x, int y) { return pixels::at(img, x, y); }
 
 std::string sourceDir()
 {
@@ -100,15 +103,38 @@ std::string binaryDir()
     return d && *d ? d : MAKEOVER_TEST_BINARY_DIR;
 }
 
+namespace {
+ScratchFolder*& scratch()
+{
+    static ScratchFolder* folder = nullptr;
+    return folder;
+}
+
+// The scratch folder goes when the program's tests pass; a failing run keeps
+// it and says where, so its files can be looked at.
+struct RemoveScratch : ::testing::Environment {
+    void TearDown() override
+    {
+        ScratchFolder* folder = scratch();
+        if (!folder) return;
+        if (::testing::UnitTest::GetInstance()->Failed()) {
+            folder->keep();
+            std::printf("The failed test's files are kept in %s\n", folder->path().c_str());
+        }
+        delete folder;
+        scratch() = nullptr;
+    }
+};
+const auto* const kRemoveScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
+} // namespace
+
 std::string scratchDir()
 {
-    static std::string dir = [] {
-        auto p = std::filesystem::temp_directory_path() / ("makeover-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(p);
-        std::filesystem::create_directories(p);
-        return p.string();
-    }();
-    return dir;
+    if (!scratch()) {
+        scratch() = new ScratchFolder("makeover-test");
+        EXPECT_FALSE(scratch()->path().empty()) << "no scratch folder in " << std::filesystem::temp_directory_path();
+    }
+    return scratch()->path();
 }
 
 namespace {
@@ -132,8 +158,7 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown() { eng::Director::getInstance()->purgeAll(); }
 
-namespace {
-eng::Image* pictureOf(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
+eng::Image* newPicture(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y)
@@ -149,13 +174,12 @@ eng::Image* pictureOf(int w, int h, const std::function<eng::Color4B(int, int)>&
     img->initWithRawData(px.data(), w, h);
     return img;
 }
-} // namespace
 
 std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
-    eng::Image* img = pictureOf(w, h, fill);
+    eng::Image* img = newPicture(w, h, fill);
     EXPECT_TRUE(img->saveToFile(path)) << path;
     img->release();
     return path;
@@ -168,7 +192,7 @@ std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c)
 
 std::vector<uint8_t> pngBytes(int w, int h, const std::function<eng::Color4B(int, int)>& fill)
 {
-    eng::Image* img = pictureOf(w, h, fill);
+    eng::Image* img = newPicture(w, h, fill);
     std::vector<uint8_t> out;
     EXPECT_TRUE(img->encodePNG(out));
     img->release();

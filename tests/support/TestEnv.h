@@ -31,6 +31,9 @@ void touchBegin(const eng::Vec2& p, int id = 0);
 void touchMove(const eng::Vec2& p, int id = 0);
 void touchEnd(const eng::Vec2& p, int id = 0);
 
+// The rectangle a node covers on the screen, in design points.
+eng::Rect worldBox(const eng::Node* node);
+
 // Reads the frame drawn last (drawn now, from the scene as it stands, when the
 // test reads no pixels otherwise).
 bool readFrame(eng::Image& out);
@@ -44,10 +47,14 @@ eng::Color4B framePixel(const eng::Image& frame, int x, int y);
 std::string sourceDir();
 std::string binaryDir();
 
-// Folder with test data files written by tests; wiped per process.
+// Folder for the files a test writes, one per process: made on first use,
+// removed when the tests pass, kept (and its place printed) when one fails.
 std::string scratchDir();
 
-// Pictures for tests. A PNG at `path` (its folders made) whose pixel (x, y),
+// Pictures for tests. An image in memory whose pixel (x, y), origin top left,
+// is fill(x, y); the caller owns its one reference.
+eng::Image* newPicture(int w, int h, const std::function<eng::Color4B(int, int)>& fill);
+// A PNG at `path` (its folders made) whose pixel (x, y),
 // origin top left, is fill(x, y); the path is returned.
 std::string writePng(const std::string& path, int w, int h, const std::function<eng::Color4B(int, int)>& fill);
 std::string writeSolidPng(const std::string& path, int w, int h, eng::Color4B c);

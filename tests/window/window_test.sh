@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb: a real click through xdotool, then the
-# window's screenshot is compared with the headless run's.
+# window's screenshot is compared with the headless run's. A fifth argument
+# names another scenario: its play and its steps, "<name>.play" and "<name>.sh"
+# beside this script, which the latter runs once the window is up.
 set -euo pipefail
-bin=$1 compare=$2 here=$3 out=$4
+bin=$1 compare=$2 here=$3 out=$4 scenario=${5:-click}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/window" "$out/headless"
 
 xvfb="" game="" headless=""
 trap 'kill $game $headless $xvfb 2>/dev/null || true' EXIT
-# The headless run the window is compared with runs beside it; its taps tell
-# the clicks below where the buttons are.
-"$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" \
-  > "$out/headless/steps.txt" &
-headless=$!
+if [ "$scenario" = click ]; then
+  # The headless run the window is compared with runs beside it; its taps tell
+  # the clicks below where the buttons are.
+  "$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" \
+    > "$out/headless/steps.txt" &
+  headless=$!
+fi
 . "$here/xvfb.sh"
 start_xvfb "$out"
 # Four game seconds to the real second: the window, its events and its frames
 # are as real as ever, the launch and the map's pan just take a quarter of the time.
-"$bin" --play "$here/click.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
+"$bin" --play "$here/$scenario.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
 game=$!
 # Where the headless run tapped a button (points of the 640x960 screen, origin
 # lower left), once it has; it runs well ahead of the window's pace.
@@ -40,6 +44,10 @@ ready() {
 }
 # Window pixels count down from the top of the 640x960 window.
 click() { xdotool mousemove --window "$win" "$1" "$((960 - $2))" click 1; }
+if [ "$scenario" != click ]; then
+  . "$here/$scenario.sh"
+  exit 0
+fi
 read -r px py < <(tapped home_btn_play)
 [ -n "${px:-}" ] || { echo "the headless run did not find the play button"; exit 1; }
 ready home_ready

@@ -1,7 +1,7 @@
 // Draws an image entry of a manifest with cairo and encodes it as PNG, or as JPEG for a ".jpg" path.
 #pragma once
 
-#include "Manifest.h"
+#include "tools/assetgen/Manifest.h"
 
 #include <cstdint>
 #include <vector>

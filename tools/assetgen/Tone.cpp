@@ -1,4 +1,4 @@
-#include "Tone.h"
+#include "tools/assetgen/Tone.h"
 
 #include <lame/lame.h>
 

@@ -3,7 +3,7 @@
 // so each file holds what its name says.
 #pragma once
 
-#include "Manifest.h"
+#include "tools/assetgen/Manifest.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Tree.h"
+#include "tools/assetgen/Tree.h"
 
-#include "Manifest.h"
+#include "tools/assetgen/Manifest.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,10 +6,10 @@
 // docs/assets.md describes the manifests. Layout sources are compiled by flatc
 // in their own build step; the generator only takes their outputs' names into
 // its checks and its index.
-#include "Manifest.h"
-#include "Painter.h"
-#include "Tone.h"
-#include "Tree.h"
+#include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/Painter.h"
+#include "tools/assetgen/Tone.h"
+#include "tools/assetgen/Tree.h"
 
 #include <cstdio>
 #include <filesystem>

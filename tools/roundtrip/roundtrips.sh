@@ -43,5 +43,6 @@ status=0
 end=$(date +%s)
 echo "trips: $trips, exit $status, $((end - start)) s, $(cat "$work/time.txt" | tail -n 1)"
 grep -E "LeakSanitizer|SUMMARY" "$work/log.txt" || echo "no leak report"
-echo "logs: $work"
+# A clean run leaves nothing behind; a failed one keeps its logs.
+if [ "$status" -eq 0 ]; then rm -rf "$work"; else echo "logs: $work"; fi
 exit "$status"

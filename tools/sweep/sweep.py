@@ -287,13 +287,17 @@ def main():
 
     text = table(results)
     print(text)
-    print("run logs: %s/runs" % work)
     if args.table:
         with open(args.table, "w") as fh:
             fh.write(text + "\n")
     failed = any(r["crash"] or r["hang"] or r["report"] for r in results)
     if args.strict:
         failed = failed or any(r["read"] and not r["named"] for r in results)
+    # A temporary work folder goes after a clean sweep; one that found faults keeps its logs.
+    if args.work or failed:
+        print("run logs: %s/runs" % work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0
 
 

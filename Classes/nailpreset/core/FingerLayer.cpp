@@ -1,10 +1,10 @@
-#include "nailpreset/core/FingerLayer.h"
+#include "Classes/nailpreset/core/FingerLayer.h"
 
+#include "Classes/nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 #include "kit/scribble/ScribbleShapeNode.h"
 #include "kit/util/CMVisibleRect.h"
-#include "nailpreset/core/NailController.h"
-#include "nailpreset/core/NailDecoSprite.h"
-#include "nailpreset/core/StageHelper.h"
 
 #include <algorithm>
 
@@ -52,13 +52,7 @@ LayerColor* clearLayer(const Color4B& color, const Size& size)
 
 FingerLayer* FingerLayer::create(FingerType type)
 {
-    auto* layer = new (std::nothrow) FingerLayer();
-    if (layer && layer->initWithFingerType(type)) {
-        layer->autorelease();
-        return layer;
-    }
-    if (layer) layer->release();
-    return nullptr;
+    return eng::createWith<FingerLayer>(&FingerLayer::initWithFingerType, type);
 }
 
 bool FingerLayer::initWithFingerType(FingerType type)

@@ -1,4 +1,4 @@
-#include "nailpreset/core/IAPAdapterExt.h"
+#include "Classes/nailpreset/core/IAPAdapterExt.h"
 
 #include "engine/Engine.h"
 
@@ -10,18 +10,11 @@ IAPAdapterExt::~IAPAdapterExt() = default;
 
 IAPAdapterExt* IAPAdapterExt::create(GridView* grid, const std::string& framePicture)
 {
-    auto* adapter = new (std::nothrow) IAPAdapterExt();
-    if (adapter && adapter->init(grid, framePicture)) {
-        adapter->autorelease();
-        return adapter;
-    }
-    delete adapter;
-    return nullptr;
+    return eng::createWith<IAPAdapterExt>(grid, framePicture);
 }
 
 void IAPAdapterExt::setData(const std::vector<Sprite*>& icons, const std::string& category)
 {
-    _type = category;
     Cells cells;
     cells.reserve(icons.size());
     for (Sprite* icon : icons) {
@@ -38,8 +31,7 @@ void IAPAdapterExt::setData(const std::vector<Sprite*>& icons, const std::string
         icon->release();
         cells.push_back(cell);
     }
-    setDatas(cells);
-    if (!_frameImage.empty() && !_chooseMap.count(category)) _chooseMap[category] = 1;
+    IAPAdapter::setData(cells, category);
 }
 
 int IAPAdapterExt::getChooseIndex(const std::string& category) const
@@ -59,11 +51,6 @@ void IAPAdapterExt::itemDown(Node* cell)
 
 void IAPAdapterExt::itemView(Node* cell, int index)
 {
-    if (index == 0 || !cell || _frameImage.empty() || cell->getChildByTag(kFrameTag)) return;
-    Sprite* frame = Sprite::create(_frameImage);
-    if (!frame) return;
-    const Size& s = cell->getContentSize();
-    frame->setPosition(s.width * 0.5f, s.height * 0.5f);
-    cell->addChild(frame, 0, kFrameTag);
-    frame->setVisible(false);
+    // Under the icon, which sits at z 10.
+    if (index != 0) addChooseFrame(cell, 0);
 }

@@ -1,4 +1,4 @@
-#include "nailpreset/core/NailController.h"
+#include "Classes/nailpreset/core/NailController.h"
 
 #include "kit/scribble/ScribbleShapeNode.h"
 

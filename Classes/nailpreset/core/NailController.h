@@ -5,8 +5,8 @@
 // sticker file go through it.
 #pragma once
 
-#include "nailpreset/core/FingerLayer.h"
-#include "util/SingleTon.h"
+#include "Classes/nailpreset/core/FingerLayer.h"
+#include "Classes/util/SingleTon.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "nailpreset/core/NailDecoSprite.h"
+#include "Classes/nailpreset/core/NailDecoSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +17,7 @@ float angleOf(const Vec2& from, const Vec2& to) { return std::atan2(to.y - from.
 
 NailDecoSprite* NailDecoSprite::create(const std::string& file)
 {
-    auto* sprite = new (std::nothrow) NailDecoSprite();
-    if (sprite && sprite->init(file)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return eng::createWith<NailDecoSprite>(file);
 }
 
 bool NailDecoSprite::init(const std::string& file)

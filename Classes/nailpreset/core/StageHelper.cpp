@@ -1,19 +1,19 @@
-#include "nailpreset/core/StageHelper.h"
+#include "Classes/nailpreset/core/StageHelper.h"
 
+#include "Classes/util/BoneUtil.h"
+#include "Classes/util/Capture.h"
 #include "engine/action/ActionInstant.h"
 #include "engine/action/ActionInterval.h"
 #include "engine/studio/Armature.h"
 #include "engine/studio/ArmatureAnimation.h"
 #include "engine/studio/Bone.h"
 #include "engine/studio/LayoutReader.h"
-#include "engine/studio/Skin.h"
+#include "kit/util/BoneSkin.h"
 #include "engine/ui/LayoutParameter.h"
-#include "util/BoneUtil.h"
-#include "util/Capture.h"
 
 #include <cstdarg>
 #include <list>
-#include "util/LockLayer.h"
+#include "Classes/util/LockLayer.h"
 
 #include <cstdlib>
 
@@ -286,16 +286,7 @@ void StageHelper::changeBoneSkin(Armature* armature, const std::string& boneName
         logError("The Armature is nullptr : ERROR in StageHelper::changeBoneSkin");
         return;
     }
-    Bone* bone = armature->getBone(boneName);
-    if (!bone) return;
-    bone->changeDisplayWithIndex(0, true);
-    if (auto* skin = dynamic_cast<Skin*>(bone->getDisplayRenderNode())) {
-        if (sprite) skin->setSpriteFrame(sprite->getSpriteFrame());
-        return;
-    }
-    if (!sprite) return;
-    bone->addDisplay(sprite, 0);
-    bone->changeDisplayWithIndex(0, true);
+    BoneSkin::put(armature->getBone(boneName), sprite);
 }
 
 static void setBoneDisplayOpacity(Armature* armature, const std::string& boneName, uint8_t opacity)

@@ -21,18 +21,47 @@ inline std::string writeSolidPng(const std::string& name, int w, int h, eng::Col
     return testenv::writeSolidPng(testenv::scratchDir() + "/" + name, w, h, c);
 }
 
-// Pixel of an upright image, x/y with the origin at the lower left (as nodes are placed).
-inline eng::Color4B at(const eng::Image& img, int x, int y)
+// Pixel (x, y) of anything laid out as an RGBA image, with the origin at the
+// top left, as the rows are stored.
+template <typename Pic>
+inline eng::Color4B stored(const Pic& pic, int x, int y)
 {
-    int row = img.getHeight() - 1 - y;
-    const uint8_t* p = img.getData() + (static_cast<size_t>(row) * img.getWidth() + x) * 4;
+    const uint8_t* p = pic.getData() + (static_cast<size_t>(y) * pic.getWidth() + x) * 4;
     return eng::Color4B(p[0], p[1], p[2], p[3]);
+}
+
+// Pixel of an upright image, x/y with the origin at the lower left (as nodes are placed).
+template <typename Pic>
+inline eng::Color4B at(const Pic& pic, int x, int y)
+{
+    return stored(pic, x, pic.getHeight() - 1 - y);
+}
+
+// Colour channels within `tolerance`, alpha aside (a screen or a JPEG has no say in it).
+inline bool nearRgb(const eng::Color4B& a, const eng::Color4B& b, int tolerance = 2)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 inline bool near(const eng::Color4B& a, const eng::Color4B& b, int tolerance = 2)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return nearRgb(a, b, tolerance) && std::abs(a.a - b.a) <= tolerance;
+}
+
+// A pixel of a picture file (origin lower left); transparent black when it does not load.
+inline eng::Color4B inFile(const std::string& file, int x, int y)
+{
+    eng::Image image;
+    if (!image.initWithImageFile(file)) return eng::Color4B(0, 0, 0, 0);
+    return at(image, x, y);
+}
+
+// A render texture's pixel (origin lower left); transparent black when it cannot be read.
+inline eng::Color4B inTexture(eng::RenderTexture* rt, int x, int y)
+{
+    eng::Image image;
+    if (!rt || !rt->readImage(image)) return eng::Color4B(0, 0, 0, 0);
+    return at(image, x, y);
 }
 
 inline std::string str(const eng::Color4B& c)
@@ -54,13 +83,6 @@ struct Picture {
     int getHeight() const { return height; }
     const uint8_t* getData() const { return data.data(); }
 };
-
-inline eng::Color4B at(const Picture& pic, int x, int y)
-{
-    int row = pic.height - 1 - y;
-    const uint8_t* p = pic.data.data() + (static_cast<size_t>(row) * pic.width + x) * 4;
-    return eng::Color4B(p[0], p[1], p[2], p[3]);
-}
 
 // The frame drawn last.
 inline Picture frame()

@@ -1,17 +1,13 @@
-#include "scene/PlaceholderScene.h"
+#include "tests/game/PlaceholderScene.h"
 
 using namespace eng;
 
 Scene* PlaceholderScene::scene(const std::string& title, const std::string& nextLabel, std::function<void()> next)
 {
     Scene* scene = Scene::create();
-    auto* layer = new (std::nothrow) PlaceholderScene();
-    if (layer && layer->initWithTitle(title, nextLabel, std::move(next))) {
-        layer->autorelease();
-        scene->addChild(layer);
-    } else {
-        delete layer;
-    }
+    auto* layer =
+        eng::createWith<PlaceholderScene>(&PlaceholderScene::initWithTitle, title, nextLabel, std::move(next));
+    if (layer) scene->addChild(layer);
     return scene;
 }
 

@@ -1,4 +1,4 @@
-#include "kit/bridges/DesktopPlatform.h"
+#include "app/desktop/DesktopPlatform.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/Clock.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-// Stands in for an activity that is not built yet: a screen that names it, with
+// A scene for tests to start from or leave to: a screen that names it, with
 // an optional button ("placeholder_next") that moves the play on.
 class PlaceholderScene : public eng::Layer {
 public:
