@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -128,6 +129,29 @@ std::string defaultWritableDir()
     return (fs::temp_directory_path() / "makeover").string();
 }
 
+double secondsSince(FrameReport::Clock::time_point start)
+{
+    return std::chrono::duration<double>(FrameReport::Clock::now() - start).count();
+}
+
+// Polls the window's input (when there is a window) and draws one frame, timing
+// both into the report: from one present to the next.
+bool timedFrame(float dt, eng::TestClock* clock, FrameReport* report)
+{
+    eng::Director* d = eng::Director::getInstance();
+    auto start = FrameReport::Clock::now();
+    if (eng::GLView* v = d->getOpenGLView()) {
+        if (!v->pollEvents()) return false;
+    }
+    if (clock) clock->advance(dt);
+    d->mainLoop(dt);
+    if (report) {
+        report->frameDone(secondsSince(start), dt, runningSceneName(), d->getTextureCache()->getTotalBytes());
+        report->memorySampled(peakResidentKiB());
+    }
+    return true;
+}
+
 // One frame for the play runner: input from the window when there is one.
 class Driver : public FrameDriver {
 public:
@@ -137,18 +161,15 @@ public:
     {
         if (_report) _report->stepStarted(line, text);
     }
+    void input(const std::function<void()>& deliver) override
+    {
+        auto start = FrameReport::Clock::now();
+        deliver();
+        if (_report) _report->inputDone(secondsSince(start));
+    }
     bool frame(float dt) override
     {
-        eng::Director* d = eng::Director::getInstance();
-        if (eng::GLView* v = d->getOpenGLView()) {
-            if (!v->pollEvents()) return false;
-        }
-        if (_clock) _clock->advance(dt);
-        auto start = FrameReport::Clock::now();
-        d->mainLoop(dt);
-        if (_report)
-            _report->frameDone(std::chrono::duration<double>(FrameReport::Clock::now() - start).count(), dt,
-                               runningSceneName(), d->getTextureCache()->getTotalBytes());
+        if (!timedFrame(dt, _clock, _report)) return false;
         // In a window the play keeps the pace of a real screen, so a person (or a test) can follow it.
         if (_pace > 0) {
             _next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -157,7 +178,7 @@ public:
             if (_next < now) _next = now;
             else std::this_thread::sleep_until(_next);
         }
-        return !d->isEnded();
+        return !eng::Director::getInstance()->isEnded();
     }
 
 private:
@@ -222,20 +243,18 @@ bool prepareStorage(const std::string& dir)
     return true;
 }
 
-int runWindowLoop()
+int runWindowLoop(FrameReport& report)
 {
     eng::Director* d = eng::Director::getInstance();
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     while (!d->isEnded()) {
-        eng::GLView* v = d->getOpenGLView();
-        if (v && !v->pollEvents()) break;
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // A stall (a dragged window, a debugger) is not game time.
         if (dt > 0.25f) dt = 1.f / 60.f;
-        d->mainLoop(dt);
+        if (!timedFrame(dt, nullptr, &report)) break;
         if (!d->isAnimating()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     return 0;
@@ -311,18 +330,19 @@ int run(const Options& options)
     }
 
     int code = 0;
+    FrameReport report(kProgramStart);
     if (!play.empty()) {
-        FrameReport report(kProgramStart);
-        Driver driver(&testClock, headless ? 0.f : options.pace, headless ? &report : nullptr);
+        Driver driver(&testClock, headless ? 0.f : options.pace, &report);
         PlayRunner runner(driver, resolved.outDir, resolved.storageDir);
         code = runner.runFile(play) ? 0 : 1;
-        if (headless && code == 0) {
+        if (code == 0) {
             std::printf("%s", report.summary(processCpuSeconds()).c_str());
             std::printf("play finished; screenshots and pictures are in %s\n",
                         fs::absolute(options.outDir).string().c_str());
         }
     } else {
-        code = runWindowLoop();
+        code = runWindowLoop(report);
+        std::printf("%s", report.summary(processCpuSeconds()).c_str());
     }
     d->getTextureCache()->waitForQuit();
     d->reset();

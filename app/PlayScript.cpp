@@ -278,35 +278,37 @@ bool PlayRunner::advance(double seconds)
     return true;
 }
 
+void PlayRunner::touch(eng::EventTouch::EventCode code, int id, const eng::Vec2& at)
+{
+    _driver.input([code, id, at] { eng::Director::getInstance()->getEventDispatcher()->dispatchTouch(code, id, at, at); });
+}
+
 bool PlayRunner::pressAt(float x, float y)
 {
-    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     eng::Vec2 p(x, y);
-    d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, 0, p, p);
+    touch(eng::EventTouch::EventCode::BEGAN, 0, p);
     if (!advance(1.0 / kFps)) return false;
-    d->dispatchTouch(eng::EventTouch::EventCode::ENDED, 0, p, p);
+    touch(eng::EventTouch::EventCode::ENDED, 0, p);
     return advance(1.0 / kFps);
 }
 
 bool PlayRunner::dragFrom(float x1, float y1, float x2, float y2, double seconds)
 {
-    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     long frames = std::max(1L, static_cast<long>(seconds * kFps + 0.5));
     eng::Vec2 a(x1, y1), b(x2, y2);
-    d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, 0, a, a);
+    touch(eng::EventTouch::EventCode::BEGAN, 0, a);
     for (long i = 1; i <= frames; ++i) {
         if (!advance(1.0 / kFps)) return false;
         eng::Vec2 p = a + (b - a) * (static_cast<float>(i) / frames);
-        d->dispatchTouch(eng::EventTouch::EventCode::MOVED, 0, p, p);
+        touch(eng::EventTouch::EventCode::MOVED, 0, p);
     }
-    d->dispatchTouch(eng::EventTouch::EventCode::ENDED, 0, b, b);
+    touch(eng::EventTouch::EventCode::ENDED, 0, b);
     return advance(1.0 / kFps);
 }
 
 bool PlayRunner::fingerStep(const PlayStep& step, std::string& error)
 {
     const std::string& verb = step.words[0];
-    eng::EventDispatcher* d = eng::Director::getInstance()->getEventDispatcher();
     int id = std::atoi(step.words[1].c_str());
     auto down = _fingers.find(id);
     if (verb == "press") {
@@ -320,7 +322,7 @@ bool PlayRunner::fingerStep(const PlayStep& step, std::string& error)
         designToWorld(x, y);
         eng::Vec2 p(x, y);
         _fingers[id] = p;
-        d->dispatchTouch(eng::EventTouch::EventCode::BEGAN, id, p, p);
+        touch(eng::EventTouch::EventCode::BEGAN, id, p);
     } else if (down == _fingers.end()) {
         error = "finger " + step.words[1] + " is not down";
         return false;
@@ -339,13 +341,13 @@ bool PlayRunner::fingerStep(const PlayStep& step, std::string& error)
             }
             eng::Vec2 p = a + (b - a) * (static_cast<float>(i) / frames);
             _fingers[id] = p;
-            d->dispatchTouch(eng::EventTouch::EventCode::MOVED, id, p, p);
+            touch(eng::EventTouch::EventCode::MOVED, id, p);
         }
         return true;
     } else {
         eng::Vec2 p = down->second;
         _fingers.erase(down);
-        d->dispatchTouch(eng::EventTouch::EventCode::ENDED, id, p, p);
+        touch(eng::EventTouch::EventCode::ENDED, id, p);
     }
     if (!advance(1.0 / kFps)) {
         error = "the game quit";
@@ -402,8 +404,10 @@ bool PlayRunner::runStep(const PlayStep& step, std::string& error)
     }
     if (verb == "press" || verb == "move" || verb == "release") return fingerStep(step, error);
     if (verb == "back") {
-        eng::EventKeyboard ev(eng::KeyCode::KEY_BACK, false);
-        director->getEventDispatcher()->dispatchEvent(&ev);
+        _driver.input([director] {
+            eng::EventKeyboard ev(eng::KeyCode::KEY_BACK, false);
+            director->getEventDispatcher()->dispatchEvent(&ev);
+        });
         if (!advance(1.0 / kFps)) {
             // Quitting on the back key is a proper end of the play.
             return true;

@@ -19,7 +19,9 @@
 #pragma once
 
 #include "engine/base/Types.h"
+#include "engine/event/Event.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     virtual bool frame(float dt) = 0;
     // The play moves on to the step at that line.
     virtual void stepStarted(int /*line*/, const std::string& /*text*/) {}
+    // Delivers input (touches, keys) before the next frame; a driver that times
+    // frames counts this work in that frame, as a phone would.
+    virtual void input(const std::function<void()>& deliver) { deliver(); }
 };
 
 struct PlayStep {
@@ -62,6 +67,7 @@ private:
     bool pressAt(float x, float y);
     bool dragFrom(float x1, float y1, float x2, float y2, double seconds);
     bool fingerStep(const PlayStep& step, std::string& error);
+    void touch(eng::EventTouch::EventCode code, int id, const eng::Vec2& at);
 
     FrameDriver& _driver;
     std::string _outDir;

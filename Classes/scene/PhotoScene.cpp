@@ -74,7 +74,6 @@ const std::vector<std::string>& PhotoScene::pictures()
         "studio/ui/photo/btn_close.png",
         "studio/ui/photo/btn_next.png",
         "studio/ui/photo/btn_downlod.png",
-        "content/bg/show/bg2.jpg",
         "content/bg/show/bg3.jpg",
     });
     return list;
@@ -103,8 +102,12 @@ bool PhotoScene::init()
 
     const Size visible = Director::getInstance()->getVisibleSize();
     for (const char* file : {"bg1.jpg", "bg2.jpg", "bg3.jpg"}) _bgFiles.push_back(std::string("content/bg/show/") + file);
-    for (const std::string& file : _bgFiles) {
-        Sprite* bg = Sprite::create(file);
+    // Until a pick, the backdrop added last is the one seen; the others get their
+    // pixels when a pick first raises them (a decoded backdrop is 3.7 MB).
+    for (size_t k = 0; k < _bgFiles.size(); ++k) {
+        const std::string& file = _bgFiles[k];
+        bool front = k + 1 == _bgFiles.size();
+        Sprite* bg = front ? Sprite::create(file) : FileUtils::getInstance()->isFileExist(file) ? Sprite::create() : nullptr;
         if (!bg) {
             logError("PhotoScene::init: backdrop '%s' did not load", file.c_str());
             _bgSprites.push_back(nullptr);
@@ -237,8 +240,13 @@ bool PhotoScene::playParticleSystem(const std::string& name, int number)
 
 void PhotoScene::playBgChange(const std::string&, int number)
 {
-    for (size_t k = 1; k <= _bgSprites.size(); ++k)
-        if (_bgSprites[k - 1]) _bgSprites[k - 1]->setLocalZOrder(static_cast<int>(k) == number ? kPickedBgZ : kBgZ);
+    for (size_t k = 1; k <= _bgSprites.size(); ++k) {
+        Sprite* bg = _bgSprites[k - 1];
+        if (!bg) continue;
+        bool picked = static_cast<int>(k) == number;
+        if (picked && !bg->getTexture()) bg->setTexture(_bgFiles[k - 1]);
+        bg->setLocalZOrder(picked ? kPickedBgZ : kBgZ);
+    }
 }
 
 void PhotoScene::onButtonClick(Ref* sender, ui::Widget::TouchEventType type)

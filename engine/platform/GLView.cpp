@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -27,6 +29,12 @@ GLView::Kind GLView::getDefaultKind() { return s_kind; }
 Size GLView::getDefaultFrameSize() { return s_frameSize; }
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_attrs = attrs; }
 GLContextAttrs GLView::getGLContextAttrs() { return s_attrs; }
+
+void GLView::limitSoftwareGLThreads()
+{
+    // An explicit setting (the tests' 0, a person's experiment) stays.
+    setenv("LP_NUM_THREADS", std::to_string(kSoftwareGLThreads).c_str(), 0);
+}
 
 GLView* GLView::create(const std::string& title)
 {

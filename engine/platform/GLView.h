@@ -72,8 +72,14 @@ public:
 
     const std::string& getTitle() const { return _title; }
 
+    // The software GL's worker threads, unless the environment names a number:
+    // it fills as fast with four as with one a core, on much less CPU.
+    static constexpr int kSoftwareGLThreads = 4;
+
 protected:
     GLView() = default;
+    // Called before the GL starts (it reads its environment once).
+    static void limitSoftwareGLThreads();
     void updateDesignResolution();
 
     std::string _title;

@@ -94,6 +94,7 @@ private:
 
 GLView* GLView::createHeadless(const Size& frameSize)
 {
+    limitSoftwareGLThreads();
     auto* v = new HeadlessGLView();
     if (!v->start(frameSize)) {
         v->release();

@@ -178,6 +178,7 @@ private:
 
 GLView* GLView::createWindow(const std::string& title, const Size& frameSize)
 {
+    limitSoftwareGLThreads();
     auto* v = new WindowGLView();
     if (!v->start(title, frameSize)) {
         v->release();

@@ -136,6 +136,13 @@ bool Renderer::initGL()
     return true;
 }
 
+void Renderer::giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 Mat4 Renderer::ortho(float l, float r, float b, float t)
 {
     Mat4 m{};

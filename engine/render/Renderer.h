@@ -47,6 +47,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool initGL();
+    // Gives the heap's free pages back to the system. The frames keep freed
+    // memory for the next frame (see initGL); a scene change, when a whole
+    // scene's memory has just been freed, is where it is worth returning.
+    static void giveBackFreedMemory();
     bool isReady() const { return _ready; }
 
     // textureName 0 draws with the colour-only program unless one is given.

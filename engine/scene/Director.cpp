@@ -268,6 +268,9 @@ void Director::mainLoop(float dt)
         // A scene that went lets go of its nodes only now: what it alone showed leaves the cache with it.
         _sceneChanged = false;
         _textureCache->removeUnusedTextures();
+        // What the old scene held is free now; without this, the next scene's
+        // pictures land beside it and each road through the game ends higher.
+        Renderer::giveBackFreedMemory();
     }
 }
 

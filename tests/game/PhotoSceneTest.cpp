@@ -139,6 +139,19 @@ TEST_F(PhotoSceneTest, TheThirdBackdropShowsUntilAPickRaisesItsOwn)
     }
 }
 
+TEST_F(PhotoSceneTest, ABackdropBehindTheShownOneIsDecodedOnlyWhenAPickRaisesIt)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    PhotoScene* booth = showBooth();
+    testenv::frame();
+    EXPECT_EQ(cache->getTextureForKey("content/bg/show/bg2.jpg"), nullptr);
+    pick(booth, "btn_bg_2");
+    Texture2D* shown = cache->getTextureForKey("content/bg/show/bg2.jpg");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(booth->getBgSprites()[1]->getTexture(), shown);
+    EXPECT_EQ(booth->getBgSprites()[1]->getContentSize(), shown->getContentSize());
+}
+
 TEST_F(PhotoSceneTest, AnEffectCheckBoxTogglesItsEffectWithOneSoundPerCoolDown)
 {
     PhotoScene* booth = showBooth();

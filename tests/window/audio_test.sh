@@ -7,14 +7,16 @@ bin=$1 check=$2 here=$3 out=$4
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
 rm -rf "$out" && mkdir -p "$out"
 
-display=":$((100 + ($$ + 200) % 400))"
-Xvfb "$display" -screen 0 800x1100x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=""
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+. "$here/xvfb.sh"
+start_xvfb "$out"
 
-DISPLAY=$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/played.raw" \
-  "$bin" --play "$here/listen.play" --out "$out" > "$out/steps.txt" 2>&1 || { cat "$out/steps.txt"; exit 1; }
+# Four game seconds to the real second, and the disk driver writes its
+# 1024-sample buffers (23 ms of sound) every 5 ms: the sound keeps up with the
+# game, a little ahead, so the recording holds all the game played.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/played.raw" SDL_DISKAUDIODELAY=5 \
+  "$bin" --play "$here/listen.play" --pace 4 --out "$out" > "$out/steps.txt" 2>&1 || { cat "$out/steps.txt"; exit 1; }
 if grep -E "does not (load|play)|sound stays silent" "$out/steps.txt"; then exit 1; fi
 # 261.63 Hz: the music's low C; 1046.5 Hz: the jingle's last note.
 "$check" "$out/played.raw" 44100 0.05 261.63 1046.5

@@ -8,28 +8,34 @@ bin=$1 compare=$2 here=$3 out=$4 scenario=${5:-click}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/window" "$out/headless"
 
+xvfb="" game="" headless=""
+trap 'kill $game $headless $xvfb 2>/dev/null || true' EXIT
 if [ "$scenario" = click ]; then
-"$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" > "$out/headless/steps.txt"
-# Where the headless run tapped a button (points of the 640x960 screen, origin lower left).
-tapped() { awk -v step="tap $1" '$0 ~ step"$" { getline; print $2, $3; exit }' "$out/headless/steps.txt"; }
-read -r px py < <(tapped home_btn_play)
-read -r cx cy < <(tapped btn_canmera)
-read -r dx dy < <(tapped btn_downlod)
-[ -n "${px:-}" ] && [ -n "${cx:-}" ] && [ -n "${dx:-}" ] || { echo "the headless run did not find its buttons"; exit 1; }
+  # The headless run the window is compared with runs beside it; its taps tell
+  # the clicks below where the buttons are.
+  "$bin" --headless --play "$here/headless.play" --out "$out/headless" --storage "$out/headless/storage" \
+    > "$out/headless/steps.txt" &
+  headless=$!
 fi
-
-display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 800x1100x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game=""
-trap 'kill $game $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-# Wait for the server, then for the window.
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+. "$here/xvfb.sh"
+start_xvfb "$out"
 # Four game seconds to the real second: the window, its events and its frames
 # are as real as ever, the launch and the map's pan just take a quarter of the time.
 "$bin" --play "$here/$scenario.play" --pace 4 --out "$out/window" --storage "$out/window/storage" > "$out/window/steps.txt" &
 game=$!
+# Where the headless run tapped a button (points of the 640x960 screen, origin
+# lower left), once it has; it runs well ahead of the window's pace.
+tapped() {
+  local at
+  for _ in $(seq 600); do
+    at=$(awk -v step="tap $1" '$0 ~ step"$" { if (getline > 0) print $2, $3; exit }' "$out/headless/steps.txt")
+    [ -n "$at" ] && { echo "$at"; return 0; }
+    kill -0 "$headless" 2>/dev/null || break
+    sleep 0.05
+  done
+  # The run may have ended between the look and the check.
+  awk -v step="tap $1" '$0 ~ step"$" { if (getline > 0) print $2, $3; exit }' "$out/headless/steps.txt"
+}
 win=$(timeout 20 xdotool search --sync --name "My Game" | head -n 1)
 # The play prints each step as it starts; a "shot" means its screen is up.
 ready() {
@@ -42,6 +48,8 @@ if [ "$scenario" != click ]; then
   . "$here/$scenario.sh"
   exit 0
 fi
+read -r px py < <(tapped home_btn_play)
+[ -n "${px:-}" ] || { echo "the headless run did not find the play button"; exit 1; }
 ready home_ready
 click "$px" "$py"
 ready makeup_ready
@@ -51,12 +59,17 @@ sleep 0.3
 for i in $(seq 1 6); do xdotool mousemove --window "$win" $((192 + 8 * i)) $((960 - 175 - 377 * i / 6)); sleep 0.01; done
 for x in $(seq 240 8 400); do xdotool mousemove --window "$win" "$x" $((960 - 552)); sleep 0.02; done
 xdotool mouseup 1
+read -r cx cy < <(tapped btn_canmera)
+read -r dx dy < <(tapped btn_downlod)
+[ -n "${cx:-}" ] && [ -n "${dx:-}" ] || { echo "the headless run did not find the camera and download buttons"; exit 1; }
 ready photo_ready
 click "$cx" "$cy"
 sleep 0.6
 click "$dx" "$dy"
 wait "$game"
 game=""
+wait "$headless" || { echo "the headless run failed"; exit 1; }
+headless=""
 # The map's buildings and glows move on their own clocks; the street below them does not.
 "$compare" "$out/window/clicked.png" "$out/headless/clicked.png" 0 640 640 320
 # The studio's face before the stroke, and the booth before the photo.
