@@ -81,13 +81,48 @@ public:
         return true;
     }
 
+    ~HeadlessGLView() override
+    {
+        if (_inFlight != EGL_NO_SYNC_KHR) _destroySync(egl().display, _inFlight);
+    }
+
     bool isOpenGLReady() const override { return _frame != nullptr; }
-    void swapBuffers() override { _frame->submit(); }
+    void swapBuffers() override
+    {
+        _frame->submit();
+        throttle();
+    }
     const Framebuffer* getFramebuffer() const override { return _frame.get(); }
     Kind getKind() const override { return Kind::Headless; }
 
 private:
+    // A window's swap keeps at most one frame queued behind the one on show;
+    // with no swap the software GL would queue frame after frame, each holding
+    // the memory of its draws until its workers get to it. So a frame waits
+    // here for the one before it to be drawn.
+    void throttle()
+    {
+        if (!_syncTried) {
+            _syncTried = true;
+            _createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+            _waitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+            _destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        }
+        if (!_createSync || !_waitSync || !_destroySync) return;
+        EGLDisplay display = egl().display;
+        EGLSyncKHR previous = _inFlight;
+        _inFlight = _createSync(display, EGL_SYNC_FENCE_KHR, nullptr);
+        if (previous == EGL_NO_SYNC_KHR) return;
+        _waitSync(display, previous, 0, EGL_FOREVER_KHR);
+        _destroySync(display, previous);
+    }
+
     std::unique_ptr<Framebuffer> _frame;
+    bool _syncTried = false;
+    PFNEGLCREATESYNCKHRPROC _createSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC _waitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC _destroySync = nullptr;
+    EGLSyncKHR _inFlight = EGL_NO_SYNC_KHR;
 };
 
 } // namespace

@@ -171,6 +171,46 @@ unsigned Framebuffer::getStencilName() const
     return _depthStencil ? _plain : 0;
 }
 
+void Framebuffer::releaseDepthStencil() const
+{
+    if (!_twin || _storageReleased || boundName() == _twin) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, 0, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+    _storageReleased = true;
+}
+
+void Framebuffer::holdDepthStencil() const
+{
+    if (!_storageReleased) return;
+    _storageReleased = false;
+    GLint previous = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+    // New storage holds anything: start it as a new buffer would be.
+    unsigned bound = boundName();
+    glBindFramebuffer(GL_FRAMEBUFFER, _twin);
+    GLboolean depthMask = GL_TRUE;
+    GLint stencilMask = 0xFF;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepthf(1.f);
+    glClearStencil(0);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(depthMask);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, bound);
+}
+
 void Framebuffer::bind() const { glBindFramebuffer(GL_FRAMEBUFFER, _plain); }
 
 bool Framebuffer::readPixels(std::vector<uint8_t>& out) const { return readBound(_plain, _width, _height, out); }

@@ -44,6 +44,12 @@ public:
     unsigned getStencilName() const;
     bool hasDepthStencil() const { return _depthStencil != 0; }
     bool hasStencilTwin() const { return _twin != 0; }
+    // The twin's depth-stencil storage can go while nothing clips (the
+    // screen's between scenes: 2.4 MB at 640x960) and comes back, cleared,
+    // before the twin is drawn into again. Both leave the bound framebuffer.
+    void releaseDepthStencil() const;
+    void holdDepthStencil() const;
+    bool holdsDepthStencil() const { return _twin != 0 && !_storageReleased; }
 
     void bind() const;
     // Hands what was drawn to the GL to finish (an off-screen frame has no swap).
@@ -67,6 +73,7 @@ private:
     unsigned _color = 0; // the texture or renderbuffer drawn into
     bool _colorIsTexture = true;
     bool _ownsColor = false;
+    mutable bool _storageReleased = false;
 };
 
 } // namespace eng

@@ -21,6 +21,7 @@ constexpr size_t kMaxQuadsPerBatch = 16384; // 16-bit indices
 
 void Renderer::setScreen(const Framebuffer* screen)
 {
+    _screenFramebuffer = screen;
     _screen = screen ? screen->getName() : 0;
     _screenTwin = screen && screen->hasStencilTwin() ? screen->getStencilName() : 0;
     _screenOnTwin = false;
@@ -69,6 +70,7 @@ void Renderer::needStencil()
         return;
     }
     if (_screenTwin && !_screenOnTwin && Framebuffer::boundName() == _screen) {
+        _screenFramebuffer->holdDepthStencil();
         glBindFramebuffer(GL_FRAMEBUFFER, _screenTwin);
         _screenOnTwin = true;
     }

@@ -223,6 +223,7 @@ private:
     };
     std::vector<TargetLevel> _targets;
     unsigned _screen = 0, _screenTwin = 0;
+    const Framebuffer* _screenFramebuffer = nullptr;
     bool _screenOnTwin = false;
 
     std::vector<std::vector<Command>> _queues;

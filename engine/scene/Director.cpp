@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/TextureCache.h"
@@ -268,6 +269,8 @@ void Director::mainLoop(float dt)
         // A scene that went lets go of its nodes only now: what it alone showed leaves the cache with it.
         _sceneChanged = false;
         _textureCache->removeUnusedTextures();
+        // The screen's depth-stencil buffer comes back at the next scene's first clip, if it has one.
+        if (_glView && _glView->getFramebuffer()) _glView->getFramebuffer()->releaseDepthStencil();
         // What the old scene held is free now; without this, the next scene's
         // pictures land beside it and each road through the game ends higher.
         Renderer::giveBackFreedMemory();

@@ -1,4 +1,5 @@
 #include "tests/support/Pixels.h"
+#include "engine/render/Framebuffer.h"
 
 using namespace eng;
 
@@ -154,6 +155,31 @@ TEST_F(ClippingNodeTest, AChildWithAHigherGlobalZDrawsOutsideTheClipInGlobalOrde
     EXPECT_EQ(pixels::at(frame, 125, 110), kGreen) << "not clipped";
     EXPECT_EQ(pixels::at(frame, 140, 110), kGreen) << "over the later sibling";
     EXPECT_EQ(pixels::at(frame, 110, 125), kBlue);
+}
+
+TEST_F(ClippingNodeTest, TheScreensStencilBufferGoesBetweenScenesAndComesBackForTheNextClip)
+{
+    const Framebuffer* screen = Director::getInstance()->getOpenGLView()->getFramebuffer();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->hasStencilTwin());
+    ClipScene first = makeClipScene(false);
+    testenv::runScene(first.scene);
+    Scene* plain = Scene::create();
+    plain->addChild(LayerColor::create(kBlue));
+    testenv::runScene(plain);
+    Director::getInstance()->mainLoop(0);
+    EXPECT_FALSE(screen->holdsDepthStencil()) << "a scene without clips holds no depth-stencil buffer";
+
+    ClipScene again = makeClipScene(false);
+    again.clip->setAlphaThreshold(0.1f);
+    testenv::runScene(again.scene);
+    pixels::Picture frame = pixels::frame();
+    EXPECT_EQ(pixels::at(frame, 100 + kOpaque[0], 100 + kOpaque[1]), kGreen);
+    EXPECT_EQ(pixels::at(frame, 100 + kFaint[0], 100 + kFaint[1]), kBlue);
+    EXPECT_EQ(pixels::at(frame, 150, 120), kBlue);
+    // Drawing on, the clip keeps its buffer until the scene goes.
+    Director::getInstance()->mainLoop(0);
+    EXPECT_TRUE(screen->holdsDepthStencil());
 }
 
 TEST_F(ClippingNodeTest, WithoutAStencilBufferTheChildrenAreDrawnUnclippedAndLogged)
