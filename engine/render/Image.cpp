@@ -45,6 +45,11 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     return initWithDecoded(std::move(d), path);
 }
 
+Image::~Image()
+{
+    if (_pixelsSink) _pixelsSink(std::move(_pixels));
+}
+
 bool Image::initWithDecoded(Decoded&& d, const std::string& filePath)
 {
     if (d.width <= 0 || d.height <= 0 || d.pixels.size() != static_cast<size_t>(d.width) * d.height * 4) return false;

@@ -20,6 +20,7 @@ public:
     };
 
     Image() = default;
+    ~Image() override;
     static Image* create() { auto* i = new Image(); i->autorelease(); return i; }
 
     // Loads through the search paths; a missing or corrupt file logs its name and returns false.
@@ -51,12 +52,18 @@ public:
     void unpremultiplyAlpha();
     void flipVertical();
 
+    // Where the pixels go when the picture does (a read-back's buffer serves
+    // the next read-back), instead of being freed.
+    using PixelsSink = void (*)(std::vector<uint8_t>&&);
+    void givePixelsBackTo(PixelsSink sink) { _pixelsSink = sink; }
+
 private:
     std::vector<uint8_t> _pixels;
     int _width = 0, _height = 0;
     bool _hasAlpha = true;
     bool _premultiplied = false;
     std::string _filePath;
+    PixelsSink _pixelsSink = nullptr;
 };
 
 } // namespace eng

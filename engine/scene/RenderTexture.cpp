@@ -197,12 +197,19 @@ bool RenderTexture::readImage(Image& out, bool flipImage)
         logError("RenderTexture: cannot read the picture between begin() and end()");
         return false;
     }
+    if (!_target) return false;
     Image::Decoded picture;
-    if (!_target || !_target->readPixels(picture.pixels)) return false;
+    picture.pixels = RenderTarget::takePixels(static_cast<size_t>(_width) * _height * 4);
+    if (!_target->readPixels(picture.pixels)) {
+        RenderTarget::keepPixels(std::move(picture.pixels));
+        return false;
+    }
     picture.width = _width;
     picture.height = _height;
     toStraightRows(picture.pixels, _width, _height, flipImage);
-    return out.initWithDecoded(std::move(picture));
+    if (!out.initWithDecoded(std::move(picture))) return false;
+    out.givePixelsBackTo(&RenderTarget::keepPixels);
+    return true;
 }
 
 Image* RenderTexture::newImage(bool flipImage)
