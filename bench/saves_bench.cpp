@@ -144,7 +144,7 @@ void BM_AlbumSave(benchmark::State& state)
     platform->setStorageRoot(scratch.dir);
     PlatformLayer::install(platform);
     Size v = Director::getInstance()->getVisibleSize();
-    std::vector<double> capture, withStencil, readBack, faults, glRead, encode, libraryEncode, save, fsyncs;
+    std::vector<double> capture, withStencil, readBack, faults, glRead, encode, encodePieces, libraryEncode, save, fsyncs;
     std::vector<uint8_t> kept;
     int turn = 0;
     tjhandle tj = tjInitCompress();
@@ -186,11 +186,20 @@ void BM_AlbumSave(benchmark::State& state)
             libraryEncode.push_back(since(tl));
             tjFree(mem);
         }
-        // The encode alone (the save encodes again).
+        // The encode alone (the save encodes again), into memory and in pieces
+        // to a sink, as the save writes it.
         std::vector<uint8_t> jpeg;
         auto te = Clock::now();
         if (image) image->encodeJPEG(jpeg);
         encode.push_back(since(te));
+        size_t streamed = 0;
+        auto tp = Clock::now();
+        if (image) image->encodeJPEG([&](const uint8_t*, size_t n) {
+            streamed += n;
+            return true;
+        });
+        encodePieces.push_back(since(tp));
+        benchmark::DoNotOptimize(streamed);
         auto t2 = Clock::now();
         bool saved = false;
         QrnInternalLibManager::getInstance()->saveToAlbum(image, [&](bool ok) { saved = ok; }, "Bench");
@@ -226,6 +235,7 @@ void BM_AlbumSave(benchmark::State& state)
     state.counters["gl_read_ms"] = median(glRead) * 1e3;
     state.counters["readback_faults"] = median(faults);
     state.counters["encode_ms"] = median(encode) * 1e3;
+    state.counters["encode_pieces_ms"] = median(encodePieces) * 1e3;
     state.counters["library_encode_ms"] = median(libraryEncode) * 1e3;
     state.counters["encode_write_ms"] = median(save) * 1e3;
     tjDestroy(tj);

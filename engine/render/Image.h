@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
     bool encodePNG(std::vector<uint8_t>& out, bool withAlpha = true) const;
     bool encodeJPEG(std::vector<uint8_t>& out, int quality = 90) const;
+    // The same file handed to `write` a piece at a time as it is made; a
+    // false from `write` stops the encode, which then returns false.
+    using ByteSink = std::function<bool(const uint8_t* bytes, size_t size)>;
+    bool encodeJPEG(const ByteSink& write, int quality = 90) const;
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
