@@ -180,7 +180,7 @@ TEST_F(AlbumTest, AFailedWriteLeavesNoPartialFile)
     // The file is written as it is encoded: a small one fails at its end, a
     // noisy one (a file many times the encoder's pieces) part-way through.
     eng::Image* noisy = testenv::newPicture(400, 400, [](int x, int y) {
-        unsigned h = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+        unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
         h *= 2654435761u;
         return eng::Color4B(h >> 24, h >> 16, h >> 8, 255);
     });
