@@ -6,7 +6,7 @@
 // BM_AlbumSave: the nail studio's album save (a capture of a full screen of
 //   pictures with the depth-stencil buffer asked for, read back upright, JPEG,
 //   hidden temporary file, fsync, link), split into its steps (counters in ms),
-//   and the fsync alone.
+//   the read-back with no kept pixels to take, and the fsync alone.
 // BM_Decode/0 and /1: the game's JPEG and PNG pictures decoded by the engine
 //   and by the library's own plain API, in turn; "ratio" is engine / library.
 // BM_Mipmap512: the make-up finish's mipmap chain for a 512x512 render
@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/render/Framebuffer.h"
 #include "engine/render/GL.h"
+#include "engine/render/RenderTarget.h"
 #include "app/desktop/DesktopPlatform.h"
 #include "kit/bridges/QrnInternalLibManager.h"
 
@@ -144,7 +145,8 @@ void BM_AlbumSave(benchmark::State& state)
     platform->setStorageRoot(scratch.dir);
     PlatformLayer::install(platform);
     Size v = Director::getInstance()->getVisibleSize();
-    std::vector<double> capture, withStencil, readBack, faults, glRead, encode, libraryEncode, save, fsyncs;
+    std::vector<double> capture, withStencil, readBack, faults, glRead, encode, encodePieces, libraryEncode, save, fsyncs,
+        readBackFresh;
     std::vector<uint8_t> kept;
     int turn = 0;
     tjhandle tj = tjInitCompress();
@@ -176,6 +178,15 @@ void BM_AlbumSave(benchmark::State& state)
         Image* image = shot ? shot->newImage(true) : nullptr;
         double r = since(t1);
         faults.push_back(static_cast<double>(minorFaults() - faults0));
+        // A save with no kept pixels (the first in a quarter second): read back
+        // while the picture above still holds its buffer.
+        if (image) {
+            while (RenderTarget::keptPixelsCount() > 0) RenderTarget::takePixels(image->getDataLen());
+            auto tf = Clock::now();
+            Image* fresh = shot->newImage(true);
+            readBackFresh.push_back(since(tf));
+            if (fresh) fresh->release();
+        }
         // The library's own API on the same pixels, with a handle kept.
         if (image) {
             unsigned char* mem = nullptr;
@@ -186,11 +197,20 @@ void BM_AlbumSave(benchmark::State& state)
             libraryEncode.push_back(since(tl));
             tjFree(mem);
         }
-        // The encode alone (the save encodes again).
+        // The encode alone (the save encodes again), into memory and in pieces
+        // to a sink, as the save writes it.
         std::vector<uint8_t> jpeg;
         auto te = Clock::now();
         if (image) image->encodeJPEG(jpeg);
         encode.push_back(since(te));
+        size_t streamed = 0;
+        auto tp = Clock::now();
+        if (image) image->encodeJPEG([&](const uint8_t*, size_t n) {
+            streamed += n;
+            return true;
+        });
+        encodePieces.push_back(since(tp));
+        benchmark::DoNotOptimize(streamed);
         auto t2 = Clock::now();
         bool saved = false;
         QrnInternalLibManager::getInstance()->saveToAlbum(image, [&](bool ok) { saved = ok; }, "Bench");
@@ -223,9 +243,11 @@ void BM_AlbumSave(benchmark::State& state)
     state.counters["capture_ms"] = median(capture) * 1e3;
     state.counters["capture_stencil_ms"] = median(withStencil) * 1e3;
     state.counters["readback_ms"] = median(readBack) * 1e3;
+    state.counters["readback_fresh_ms"] = median(readBackFresh) * 1e3;
     state.counters["gl_read_ms"] = median(glRead) * 1e3;
     state.counters["readback_faults"] = median(faults);
     state.counters["encode_ms"] = median(encode) * 1e3;
+    state.counters["encode_pieces_ms"] = median(encodePieces) * 1e3;
     state.counters["library_encode_ms"] = median(libraryEncode) * 1e3;
     state.counters["encode_write_ms"] = median(save) * 1e3;
     tjDestroy(tj);

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cctype>
 #include <cstdlib>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -43,6 +44,11 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     }
     std::string path = _filePath;
     return initWithDecoded(std::move(d), path);
+}
+
+Image::~Image()
+{
+    if (_pixelsSink) _pixelsSink(std::move(_pixels));
 }
 
 bool Image::initWithDecoded(Decoded&& d, const std::string& filePath)
@@ -310,12 +316,27 @@ bool twoOpaque(const uint8_t* p)
     return (w & kTwoAlphas) == kTwoAlphas;
 }
 
-// The byte offset of the first pixel that is not opaque; `bytes` when none is.
-size_t firstSeeThrough(const uint8_t* px, size_t bytes)
+// Opaque pixels, and clear ones already black, look the same on black.
+bool sameOnBlack(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return p[3] == 255 || v == 0;
+}
+
+// The byte offset of the first pixel that black would change; `bytes` when
+// none would (what lies around a capture's pictures is clear black).
+size_t firstChangedOnBlack(const uint8_t* px, size_t bytes)
 {
     size_t i = 0;
-    while (i + 8 <= bytes && twoOpaque(px + i)) i += 8;
-    while (i < bytes && px[i + 3] == 255) i += 4;
+    for (; i + 8 <= bytes; i += 8) {
+        if (twoOpaque(px + i)) continue;
+        uint64_t w;
+        std::memcpy(&w, px + i, sizeof w);
+        if (w == 0) continue;
+        break;
+    }
+    while (i < bytes && sameOnBlack(px + i)) i += 4;
     return i;
 }
 
@@ -345,7 +366,64 @@ void darkenOnBlack(uint8_t* px, size_t bytes)
 
 } // namespace
 
+namespace {
+
+// The library's output, handed on a piece at a time.
+struct JpegSink {
+    jpeg_destination_mgr mgr;
+    const Image::ByteSink* write;
+    std::vector<uint8_t> piece;
+};
+
+void sinkInit(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    sink->mgr.next_output_byte = sink->piece.data();
+    sink->mgr.free_in_buffer = sink->piece.size();
+}
+
+boolean sinkFull(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    // The whole piece, whatever free_in_buffer says (the library's rule for this call).
+    if (!(*sink->write)(sink->piece.data(), sink->piece.size())) {
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+    sinkInit(cinfo);
+    return TRUE;
+}
+
+void sinkDone(j_compress_ptr cinfo)
+{
+    auto* sink = reinterpret_cast<JpegSink*>(cinfo->dest);
+    size_t n = sink->piece.size() - sink->mgr.free_in_buffer;
+    if (n > 0 && !(*sink->write)(sink->piece.data(), n)) {
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    }
+}
+
+} // namespace
+
 bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
+{
+    out.clear();
+    // A picture at this quality packs into well under a byte a pixel.
+    out.reserve(static_cast<size_t>(_width) * _height / 2 + 65536);
+    ByteSink append = [&out](const uint8_t* bytes, size_t n) {
+        // Nothing may be thrown through the library.
+        try {
+            out.insert(out.end(), bytes, bytes + n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    };
+    if (encodeJPEG(append, quality)) return true;
+    out.clear();
+    return false;
+}
+
+bool Image::encodeJPEG(const ByteSink& write, int quality) const
 {
     if (_pixels.empty()) return false;
     jpeg_compress_struct cinfo;
@@ -353,26 +431,22 @@ bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.output_message = jpegSilence;
-    // Room for the whole file at once (a picture at this quality packs into
-    // well under a byte a pixel), so the library does not grow it as it goes.
-    unsigned long memSize = static_cast<unsigned long>(_width) * _height + 65536;
-    auto* const room = static_cast<unsigned char*>(malloc(memSize));
-    unsigned char* mem = room;
+    // Pieces small enough to stay in the heap (a big buffer is a fresh
+    // mapping, paid for in page faults on each save).
+    JpegSink sink;
+    sink.write = &write;
+    sink.piece.resize(64 * 1024);
+    sink.mgr.init_destination = sinkInit;
+    sink.mgr.empty_output_buffer = sinkFull;
+    sink.mgr.term_destination = sinkDone;
     std::vector<uint8_t> chunk;
     std::vector<JSAMPROW> rows;
-    if (!room) return false;
-    // Should the file outgrow the room, the library moves it to a buffer of its own.
-    auto freeBuffers = [&] {
-        if (mem != room) free(mem);
-        free(room);
-    };
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        freeBuffers();
         return false;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.dest = &sink.mgr;
     cinfo.image_width = static_cast<JDIMENSION>(_width);
     cinfo.image_height = static_cast<JDIMENSION>(_height);
     // The rows go in as they lie: the library skips the fourth byte.
@@ -383,7 +457,8 @@ bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(_width) * 4;
     // Without alpha the picture stands on black, as a premultiplied one already
-    // does: see-through straight rows go through a darkened copy, a few at a time.
+    // does: straight rows that black changes go through a darkened copy, a few
+    // at a time.
     constexpr int kChunk = 16;
     rows.resize(kChunk);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -391,7 +466,7 @@ bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
         int n = std::min(kChunk, _height - y);
         const uint8_t* src = _pixels.data() + static_cast<size_t>(y) * stride;
         size_t bytes = static_cast<size_t>(n) * stride;
-        if (!_premultiplied && firstSeeThrough(src, bytes) < bytes) {
+        if (!_premultiplied && firstChangedOnBlack(src, bytes) < bytes) {
             chunk.assign(src, src + bytes);
             darkenOnBlack(chunk.data(), bytes);
             src = chunk.data();
@@ -401,8 +476,6 @@ bool Image::encodeJPEG(std::vector<uint8_t>& out, int quality) const
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    freeBuffers();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     };
 
     Image() = default;
+    ~Image() override;
     static Image* create() { auto* i = new Image(); i->autorelease(); return i; }
 
     // Loads through the search paths; a missing or corrupt file logs its name and returns false.
@@ -37,6 +39,10 @@ public:
     bool saveToFile(const std::string& path, bool isToRGB = false) const;
     bool encodePNG(std::vector<uint8_t>& out, bool withAlpha = true) const;
     bool encodeJPEG(std::vector<uint8_t>& out, int quality = 90) const;
+    // The same file handed to `write` a piece at a time as it is made; a
+    // false from `write` stops the encode, which then returns false.
+    using ByteSink = std::function<bool(const uint8_t* bytes, size_t size)>;
+    bool encodeJPEG(const ByteSink& write, int quality = 90) const;
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
@@ -51,12 +57,18 @@ public:
     void unpremultiplyAlpha();
     void flipVertical();
 
+    // Where the pixels go when the picture does (a read-back's buffer serves
+    // the next read-back), instead of being freed.
+    using PixelsSink = void (*)(std::vector<uint8_t>&&);
+    void givePixelsBackTo(PixelsSink sink) { _pixelsSink = sink; }
+
 private:
     std::vector<uint8_t> _pixels;
     int _width = 0, _height = 0;
     bool _hasAlpha = true;
     bool _premultiplied = false;
     std::string _filePath;
+    PixelsSink _pixelsSink = nullptr;
 };
 
 } // namespace eng

@@ -7,6 +7,8 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -36,12 +38,29 @@ struct Spare {
     int idleFrames;
 };
 
-bool s_keeping = true;
+std::atomic<bool> s_keeping{true};
 
 std::vector<Spare>& spares()
 {
     static std::vector<Spare> list;
     return list;
+}
+
+// Pictures may go on any thread; the read-backs and the ageing are the main thread's.
+struct KeptPixels {
+    std::mutex lock;
+    struct Buffer {
+        std::vector<uint8_t> pixels;
+        int idleFrames;
+    };
+    std::vector<Buffer> buffers;
+};
+
+KeptPixels& keptPixels()
+{
+    // Never destroyed: a picture may still go while statics are torn down at exit.
+    static auto* kept = new KeptPixels();
+    return *kept;
 }
 
 void freeSpare(Spare& s)
@@ -142,6 +161,10 @@ void RenderTarget::purgeSpares()
 {
     for (Spare& s : spares()) freeSpare(s);
     spares().clear();
+    std::vector<KeptPixels::Buffer> gone;
+    KeptPixels& kept = keptPixels();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    gone.swap(kept.buffers);
 }
 
 int RenderTarget::spareCount() { return static_cast<int>(spares().size()); }
@@ -157,6 +180,52 @@ void RenderTarget::ageSpares()
             ++it;
         }
     }
+    KeptPixels& kept = keptPixels();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto& buffers = kept.buffers;
+    buffers.erase(std::remove_if(buffers.begin(), buffers.end(),
+                                 [](KeptPixels::Buffer& b) { return ++b.idleFrames > kSpareFrames; }),
+                  buffers.end());
+}
+
+std::vector<uint8_t> RenderTarget::takePixels(size_t bytes)
+{
+    std::vector<uint8_t> pixels;
+    {
+        KeptPixels& kept = keptPixels();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto& buffers = kept.buffers;
+        // The newest first: the one most likely still in the cache.
+        auto it = std::find_if(buffers.rbegin(), buffers.rend(),
+                               [bytes](const KeptPixels::Buffer& b) { return b.pixels.size() == bytes; });
+        if (it != buffers.rend()) {
+            pixels.swap(it->pixels);
+            buffers.erase(std::next(it).base());
+        }
+    }
+    if (pixels.size() != bytes) pixels.resize(bytes);
+    return pixels;
+}
+
+void RenderTarget::keepPixels(std::vector<uint8_t>&& pixels)
+{
+    if (!s_keeping || pixels.empty()) return;
+    std::vector<uint8_t> dropped;
+    KeptPixels& kept = keptPixels();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto& buffers = kept.buffers;
+    if (static_cast<int>(buffers.size()) >= kKeptPixels) {
+        dropped.swap(buffers.front().pixels);
+        buffers.erase(buffers.begin());
+    }
+    buffers.push_back({std::move(pixels), 0});
+}
+
+int RenderTarget::keptPixelsCount()
+{
+    KeptPixels& kept = keptPixels();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    return static_cast<int>(kept.buffers.size());
 }
 
 void RenderTarget::setKeepingSpares(bool on)

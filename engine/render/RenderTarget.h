@@ -11,6 +11,11 @@
 // target and is never handed on. The texture cache's drops free the spares,
 // and so does a quarter second without a capture of their size: a one-off
 // capture (an album picture) gives its memory back soon.
+//
+// The same goes for the pixels a capture is read back into: when the picture
+// made of them goes, they are kept for the next read-back of that size (a
+// fresh picture of a screen's size costs the kernel's page faults for every
+// page, several times the read itself), aged and freed with the spares.
 #pragma once
 
 #include "engine/base/Types.h"
@@ -29,6 +34,7 @@ class RenderTarget {
 public:
     static constexpr int kSpares = 4;
     static constexpr int kSpareFrames = 15;
+    static constexpr int kKeptPixels = 2;
 
     // Null, with a log line, for a size of 0 or beyond the GL limit, or an
     // incomplete framebuffer. The new texture is transparent.
@@ -44,6 +50,14 @@ public:
     // Off: targets free their buffers when they go (at the end of a program,
     // when what still holds render textures lets go after GL cleaning is done).
     static void setKeepingSpares(bool on);
+
+    // Room for a read-back of `bytes` bytes: kept pixels of that size when
+    // there are any (their contents are stale), else a new buffer.
+    static std::vector<uint8_t> takePixels(size_t bytes);
+    // Keeps the pixels of a picture that goes, for takePixels (kKeptPixels,
+    // the oldest dropped first); any thread.
+    static void keepPixels(std::vector<uint8_t>&& pixels);
+    static int keptPixelsCount();
 
     Texture2D* getTexture() const { return _texture; }
     int getWidth() const { return _width; }

@@ -139,8 +139,8 @@ void RenderTexture::clear(float r, float g, float b, float a)
 namespace {
 
 // A row of premultiplied pixels to straight alpha, in place. Opaque and clear
-// pixels (most of a picture) stay as they are; runs of four opaque ones are
-// passed over in one test.
+// pixels (most of a picture) stay as they are; runs of four opaque or four
+// clear ones are passed over in one test.
 void unpremultiplyRow(uint8_t* row, int width)
 {
     constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
@@ -149,7 +149,7 @@ void unpremultiplyRow(uint8_t* row, int width)
         if (x + 4 <= width) {
             uint64_t w[2];
             std::memcpy(w, row, sizeof w);
-            if ((w[0] & w[1] & kAlphas) == kAlphas) {
+            if ((w[0] & w[1] & kAlphas) == kAlphas || ((w[0] | w[1]) & kAlphas) == 0) {
                 x += 4;
                 row += 16;
                 continue;
@@ -197,12 +197,19 @@ bool RenderTexture::readImage(Image& out, bool flipImage)
         logError("RenderTexture: cannot read the picture between begin() and end()");
         return false;
     }
+    if (!_target) return false;
     Image::Decoded picture;
-    if (!_target || !_target->readPixels(picture.pixels)) return false;
+    picture.pixels = RenderTarget::takePixels(static_cast<size_t>(_width) * _height * 4);
+    if (!_target->readPixels(picture.pixels)) {
+        RenderTarget::keepPixels(std::move(picture.pixels));
+        return false;
+    }
     picture.width = _width;
     picture.height = _height;
     toStraightRows(picture.pixels, _width, _height, flipImage);
-    return out.initWithDecoded(std::move(picture));
+    if (!out.initWithDecoded(std::move(picture))) return false;
+    out.givePixelsBackTo(&RenderTarget::keepPixels);
+    return true;
 }
 
 Image* RenderTexture::newImage(bool flipImage)

@@ -35,18 +35,18 @@ std::string albumBaseName()
     return buf;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& data)
+bool writeAll(int fd, const uint8_t* data, size_t size)
 {
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
 // Puts the finished temporary file under the first free name; never replaces a file.
@@ -104,11 +104,6 @@ bool writePicture(eng::Image* image, const std::string& album, std::string& save
             return false;
         }
     }
-    std::vector<uint8_t> jpeg;
-    if (!image->encodeJPEG(jpeg)) {
-        eng::logError("QrnInternalLibManager::saveToAlbum: the picture does not encode");
-        return false;
-    }
     // A hidden temporary file, so that a half-written picture never shows in the album.
     std::string tmp = folder + "/.saving-XXXXXX";
     std::vector<char> tmpName(tmp.begin(), tmp.end());
@@ -121,12 +116,25 @@ bool writePicture(eng::Image* image, const std::string& album, std::string& save
     }
     tmp = tmpName.data();
     ::fchmod(fd, 0644);
-    bool written = writeAll(fd, jpeg);
-    int writeErr = errno;
-    if (::close(fd) != 0) written = false;
+    // The file is written as the encoder makes it: no copy of it in memory.
+    int writeErr = 0;
+    bool encoded = image->encodeJPEG([fd, &writeErr](const uint8_t* bytes, size_t size) {
+        if (writeAll(fd, bytes, size)) return true;
+        writeErr = errno;
+        return false;
+    });
+    bool written = encoded && ::fsync(fd) == 0;
+    if (encoded && !written) writeErr = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        writeErr = errno;
+    }
     if (!written) {
         ::unlink(tmp.c_str());
-        eng::logError("QrnInternalLibManager::saveToAlbum: writing the picture failed: %s", std::strerror(writeErr));
+        if (!encoded && writeErr == 0)
+            eng::logError("QrnInternalLibManager::saveToAlbum: the picture does not encode");
+        else
+            eng::logError("QrnInternalLibManager::saveToAlbum: writing the picture failed: %s", std::strerror(writeErr));
         return false;
     }
     bool placed = placeFile(tmp, folder, albumBaseName(), saved);

@@ -249,6 +249,50 @@ TEST_F(RenderTextureTest, KeptBuffersServeCapturesEveryFrameAndGoAfterAPauseWith
     EXPECT_EQ(RenderTarget::spareCount(), 0) << "a one-off capture gives its buffers back";
 }
 
+TEST_F(RenderTextureTest, AReadBackTakesThePixelsOfAPictureThatWentAndTheyGoAfterAPause)
+{
+    AutoreleasePool::instance().clear();
+    RenderTarget::purgeSpares();
+    testenv::runScene(Scene::create());
+    RenderTexture* rt = RenderTexture::create(16, 8);
+    ASSERT_NE(rt, nullptr);
+    rt->clear(1, 0, 0, 1);
+    Image* first = rt->newImage(true);
+    ASSERT_NE(first, nullptr);
+    const uint8_t* firstPixels = first->getData();
+    // While a picture lives, the next read-back has pixels of its own.
+    rt->clear(0, 1, 0, 1);
+    Image* second = rt->newImage(true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->getData(), firstPixels);
+    EXPECT_EQ(pixels::at(pixels::Picture(*first), 3, 3), kRed);
+    first->release();
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), 1);
+
+    // A read-back of another size leaves them; the next one of this size fills them whole.
+    RenderTexture* other = RenderTexture::create(8, 8);
+    ASSERT_NE(other, nullptr);
+    pixels::readBack(other);
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), 2);
+    rt->clear(0, 0, 1, 0.5f);
+    Image* third = rt->newImage(true);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getData(), firstPixels);
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), 1);
+    std::vector<uint8_t> taken(third->getData(), third->getData() + third->getDataLen());
+    RenderTarget::purgeSpares();
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), 0);
+    EXPECT_EQ(taken, pixels::readBack(rt).data) << "the same picture as through a new buffer";
+
+    second->release();
+    third->release();
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), RenderTarget::kKeptPixels);
+    for (int i = 0; i < RenderTarget::kSpareFrames; ++i) testenv::frame();
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), RenderTarget::kKeptPixels);
+    testenv::frame();
+    EXPECT_EQ(RenderTarget::keptPixelsCount(), 0) << "a one-off save gives its picture's memory back";
+}
+
 // Soft-edged parts over each other, one clipped: what a face picture holds.
 Node* layeredPicture()
 {

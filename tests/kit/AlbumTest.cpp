@@ -177,26 +177,43 @@ TEST_F(AlbumTest, FailuresCallBackFalseAndLeaveNothing)
 
 TEST_F(AlbumTest, AFailedWriteLeavesNoPartialFile)
 {
-    eng::Image* image = redPicture(64, 64);
-    // The operating system refuses to let the file grow past 100 bytes, as a full disk would.
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    eng::LogCapture logs;
-    int heard = save(image, "Pellix");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    // The file is written as it is encoded: a small one fails at its end, a
+    // noisy one (a file many times the encoder's pieces) part-way through.
+    eng::Image* noisy = testenv::newPicture(400, 400, [](int x, int y) {
+        unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+        h *= 2654435761u;
+        return eng::Color4B(h >> 24, h >> 16, h >> 8, 255);
+    });
+    for (eng::Image* image : {redPicture(64, 64), noisy}) {
+        SCOPED_TRACE(image->getWidth());
+        DesktopPlatform::getInstance()->clearCalls();
+        // The operating system refuses to let the file grow past 100 bytes, as a full disk would.
+        void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        eng::LogCapture logs;
+        int heard = save(image, "Pellix");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(heard, 0);
-    EXPECT_TRUE(logs.contains("writing the picture failed"));
-    EXPECT_TRUE(testenv::filesIn(album("Pellix")).empty()) << "no picture and no temporary file";
-    EXPECT_EQ(DesktopPlatform::getInstance()->count("scanMediaFile"), 0u);
+        EXPECT_EQ(heard, 0);
+        EXPECT_TRUE(logs.contains("writing the picture failed"));
+        EXPECT_FALSE(logs.contains("does not encode"));
+        EXPECT_TRUE(testenv::filesIn(album("Pellix")).empty()) << "no picture and no temporary file";
+        EXPECT_EQ(DesktopPlatform::getInstance()->count("scanMediaFile"), 0u);
 
-    // The next save, with room again, works.
-    EXPECT_EQ(save(image, "Pellix"), 1);
-    EXPECT_EQ(testenv::filesIn(album("Pellix")).size(), 1u);
-    image->release();
+        // The next save, with room again, works, and holds the whole picture.
+        EXPECT_EQ(save(image, "Pellix"), 1);
+        std::vector<std::string> files = testenv::filesIn(album("Pellix"));
+        ASSERT_EQ(files.size(), 1u);
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(image->encodeJPEG(expected));
+        EXPECT_GT(expected.size(), image == noisy ? 64u * 1024 : 0u);
+        EXPECT_EQ(readBytes(album("Pellix") + "/" + files[0]), std::string(expected.begin(), expected.end()));
+        fs::remove(album("Pellix") + "/" + files[0]);
+        image->release();
+    }
 }
