@@ -51,11 +51,11 @@ void GameData::initMakeToDress(Armature* armature, const std::string& root)
         return;
     }
     for (const auto& entry : _makeUpData) {
-        const char* key = entry.first.c_str();
+        const std::string& name = entry.first;
+        const char* key = name.c_str();
         long value = entry.second;
         if (value == 0) continue;
-        std::string base = entry.first.find("_b") != std::string::npos ? entry.first.substr(0, entry.first.size() - 2)
-                                                                        : entry.first;
+        std::string base = name.find("_b") != std::string::npos ? name.substr(0, name.size() - 2) : name;
         std::string boneName = base + "_1";
         if (boneName.find("h_eye") != std::string::npos) boneName = "f_eye";
         const bool hair = boneName == "hair_1";
