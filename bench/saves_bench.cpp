@@ -340,6 +340,7 @@ void BM_Decode(benchmark::State& state)
             Image::Decoded d;
             if (!Image::decode(f.data(), f.size(), d)) state.SkipWithError("the engine refused a picture");
             pixels += d.pixels.size() / 4;
+            benchmark::DoNotOptimize(pixels);
         }
         double e = since(t0);
         auto t1 = Clock::now();
